@@ -81,7 +81,7 @@ class User:
 USERS = [
     User(1, "demo@vantuai.example", "password", "山田 太郎", "demo_vantu_1001", "vantu-sip-1001-secret"),
     User(2, "sato@vantuai.example", "password", "佐藤 花子", "demo_vantu_1002", "vantu-sip-1002-secret"),
-    User(3, "suzuki@vantuai.example", "password", "鈴木 一郎", "demo_vantu_1003", "sip1003-16bytes!"),
+    User(3, "suzuki@vantuai.example", "password", "鈴木 一郎", "demo_vantu_1003", "sip1003-16-bytes"),
     User(4, "shortkey@vantuai.example", "password", "高橋 健太", "shortkey04", "vantu-sip-1004"),
     User(5, "stopped@vantuai.example", "password", "田中 美咲", "demo_vantu_1005", "vantu-sip-1005-secret",
          forbidden=True),
@@ -154,7 +154,8 @@ def directory(count):
 def history_entry(index):
     """Entry `index` of the call history, newest first."""
     rng = random.Random(5000 + index)
-    minutes_back = sum(random.Random(5000 + i).randrange(7, 400) for i in range(index))
+    # Strictly older with every index: 3 hours per step minus up to 170 minutes.
+    minutes_back = index * 180 - (rng.randrange(170) if index else 0)
     start = HISTORY_NEWEST - datetime.timedelta(minutes=minutes_back)
     dialout = rng.random() < 0.35
     answered = dialout or rng.random() < 0.7
@@ -174,3 +175,13 @@ def history_entry(index):
 
 def history(count):
     return [history_entry(i) for i in range(count)]
+
+
+def outbound_numbers(count):
+    return [OUTBOUND_NUMBERS[i] if i < len(OUTBOUND_NUMBERS) else "050555%05d" % (1001 + i)
+            for i in range(count)]
+
+
+def scenario_names(count):
+    return [SCENARIO_NAMES[i] if i < len(SCENARIO_NAMES) else "シナリオ%d" % (i + 1)
+            for i in range(count)]

@@ -1,0 +1,125 @@
+"""Test control interface under /__control/ (outside /api/mobile/, never logged).
+
+Lets tests expire sessions, inject faults per path, and switch the answers of the
+version check, the directory, the history and the outbound numbers. Bodies are
+JSON objects; errors answer 400 with {"error": text}.
+"""
+
+import company
+from routing import Route, json_response
+from server_state import FAULT_KINDS, Fault
+
+PREFIX = "/__control/"
+
+
+def _error(text):
+    return json_response(400, {"error": text})
+
+
+def _int_field(body, key, minimum, allow_none=False):
+    value = body[key]
+    if value is None and allow_none:
+        return None
+    if isinstance(value, bool) or not isinstance(value, int) or value < minimum:
+        raise ValueError("%s must be an integer >= %d" % (key, minimum))
+    return value
+
+
+class ControlApi:
+    def __init__(self, state):
+        self.state = state
+
+    def routes(self):
+        return [
+            Route("GET", PREFIX + "state", self.show_state, basic=False, session=False),
+            Route("POST", PREFIX + "reset", self.reset, basic=False, session=False),
+            Route("POST", PREFIX + "expire-sessions", self.expire_sessions, basic=False, session=False),
+            Route("POST", PREFIX + "fault", self.set_fault, basic=False, session=False),
+            Route("POST", PREFIX + "clear-faults", self.clear_faults, basic=False, session=False),
+            Route("POST", PREFIX + "version", self.set_group("version"), basic=False, session=False),
+            Route("POST", PREFIX + "directory", self.set_group("directory"), basic=False, session=False),
+            Route("POST", PREFIX + "history", self.set_group("history"), basic=False, session=False),
+            Route("POST", PREFIX + "phone-numbers", self.set_group("phone_numbers"),
+                  basic=False, session=False),
+            Route("POST", PREFIX + "sso-token", self.add_sso_token, basic=False, session=False),
+        ]
+
+    def show_state(self, request, session, match):
+        return json_response(200, self.state.snapshot())
+
+    def reset(self, request, session, match):
+        self.state.reset()
+        return json_response(200, {"ok": True})
+
+    def expire_sessions(self, request, session, match):
+        return json_response(200, {"expired": self.state.expire_sessions()})
+
+    def set_fault(self, request, session, match):
+        body = request.json_object()
+        if body is None or not isinstance(body.get("path"), str) \
+                or not body["path"].startswith("/"):
+            return _error("expected {\"path\": \"/api/mobile/...\", \"kind\": ...}")
+        kind = body.get("kind")
+        if kind == "none":
+            self.state.clear_faults(body["path"])
+            return json_response(200, {"ok": True})
+        if kind not in FAULT_KINDS:
+            return _error("kind must be one of none, " + ", ".join(FAULT_KINDS))
+        try:
+            seconds = float(body.get("seconds", 35))
+            status = body.get("status")
+            if status is not None and (not isinstance(status, int) or not 100 <= status <= 599):
+                raise ValueError("status must be an HTTP status code")
+            count = _int_field(body, "count", 1) if body.get("count") is not None else None
+            method = body.get("method")
+            if method is not None and method not in ("GET", "POST", "PATCH", "DELETE", "PUT"):
+                raise ValueError("method must be GET, POST, PATCH, DELETE or PUT")
+        except (TypeError, ValueError) as e:
+            return _error(str(e))
+        self.state.set_fault(body["path"], Fault(kind, method, seconds, status, count))
+        return json_response(200, {"ok": True})
+
+    def clear_faults(self, request, session, match):
+        self.state.clear_faults()
+        return json_response(200, {"ok": True})
+
+    def set_group(self, group):
+        checks = {
+            "version": lambda b: {k: str(v) for k, v in b.items()},
+            "directory": lambda b: {k: _int_field(b, k, 0, allow_none=(k == "total")) for k in b},
+            "history": self._history_values,
+            "phone_numbers": lambda b: {k: _int_field(b, k, 0, allow_none=(k == "scenario_count"))
+                                        for k in b},
+        }
+
+        def handler(request, session, match):
+            body = request.json_object()
+            if body is None:
+                return _error("expected a JSON object")
+            try:
+                values = checks[group](body)
+                return json_response(200, self.state.update_setting(group, values))
+            except (TypeError, ValueError) as e:
+                return _error(str(e))
+        return handler
+
+    @staticmethod
+    def _history_values(body):
+        values = {}
+        for key, value in body.items():
+            if key == "last_next":
+                if value not in ("null", "missing", "empty"):
+                    raise ValueError("last_next must be null, missing or empty")
+                values[key] = value
+            else:
+                values[key] = _int_field(body, key, 1 if key == "per_page" else 0)
+        return values
+
+    def add_sso_token(self, request, session, match):
+        body = request.json_object() or {}
+        user = company.find_user_by_email(str(body.get("email", "")))
+        if user is None or not isinstance(body.get("token"), str) \
+                or body.get("provider") not in ("google", "microsoft", "apple"):
+            return _error("expected provider (google, microsoft, apple), token and a known email")
+        self.state.add_sso_token(body["provider"], body["token"], user.id)
+        return json_response(200, {"ok": True})

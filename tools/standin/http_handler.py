@@ -1,0 +1,149 @@
+"""HTTPS request handling: TLS per connection, request log, fault injection,
+route dispatch with the Basic-credential and session checks.
+
+ThreadingHTTPServer runs one handler per connection on its own thread, so a
+delayed answer never holds up other requests.
+"""
+
+import socketserver
+import ssl
+import sys
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+from account_api import fail, unauthenticated
+from control_api import PREFIX as CONTROL_PREFIX
+from routing import Request, Response, find_route, html_response, json_response
+
+_HTML_FAULT = ("<!DOCTYPE html><html><head><title>502 Bad Gateway</title></head>"
+               "<body><h1>502 Bad Gateway</h1><hr><p>nginx</p></body></html>")
+_MALFORMED_FAULT = b'{"success":true,"message":"Success","data":{"items":[{"id":1,'
+
+
+class StandinServer(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, address, ssl_context, app):
+        self.ssl_context = ssl_context
+        self.app = app
+        super().__init__(address, StandinHandler)
+
+    def server_bind(self):
+        # HTTPServer.server_bind looks up the host's FQDN, which can stall; not needed.
+        socketserver.TCPServer.server_bind(self)
+        self.server_name, self.server_port = self.server_address[:2]
+
+    def get_request(self):
+        # The TLS handshake runs later on the connection's own thread (see handle).
+        sock, address = self.socket.accept()
+        return self.ssl_context.wrap_socket(sock, server_side=True,
+                                            do_handshake_on_connect=False), address
+
+
+class App:
+    """What the handler needs: routes, state, request log, the fixed credential."""
+
+    def __init__(self, routes, state, request_log, basic_credential, session_of, verbose=False):
+        self.routes = routes
+        self.state = state
+        self.request_log = request_log
+        self.basic_credential = basic_credential
+        self.session_of = session_of
+        self.verbose = verbose
+
+
+class StandinHandler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "VantuaiStandin/1.0"
+    timeout = 120           # idle keep-alive connections are closed after this
+
+    def handle(self):
+        try:
+            self.request.do_handshake()
+        except (ssl.SSLError, OSError) as e:
+            self.log_message("TLS handshake failed: %s", e)
+            return
+        try:
+            super().handle()
+        except (ConnectionError, ssl.SSLError, TimeoutError):
+            pass            # the client went away (for example after its own timeout)
+
+    def log_message(self, format, *args):
+        if self.server.app.verbose:
+            sys.stderr.write("standin: %s\n" % (format % args))
+
+    def do_GET(self):
+        self._serve()
+
+    def do_POST(self):
+        self._serve()
+
+    def do_PATCH(self):
+        self._serve()
+
+    def do_DELETE(self):
+        self._serve()
+
+    def do_PUT(self):
+        self._serve()
+
+    def _serve(self):
+        app = self.server.app
+        length = self.headers.get("Content-Length")
+        try:
+            body = self.rfile.read(int(length)) if length else b""
+        except ValueError:
+            self._send(json_response(400, {"success": False, "message": "Invalid Data"}))
+            return
+        request = Request(self.command, self.path, self.headers, body)
+        if not request.path.startswith(CONTROL_PREFIX):
+            app.request_log.append(self.command, self.path, self.headers.items(), body)
+            fault = app.state.take_fault(self.command, request.path)
+            if fault is not None:
+                if fault.kind == "delay":
+                    time.sleep(fault.seconds)
+                elif fault.kind == "drop":
+                    self.close_connection = True
+                    return
+                else:
+                    self._send(self._fault_response(fault))
+                    return
+        self._send(self._dispatch(request))
+
+    @staticmethod
+    def _fault_response(fault):
+        if fault.kind == "http500":
+            return json_response(fault.status or 500, {"success": False, "message": "Internal Error"})
+        if fault.kind == "html":
+            return html_response(fault.status or 200, _HTML_FAULT)
+        if fault.kind == "malformed":
+            return Response(fault.status or 200, _MALFORMED_FAULT)
+        return unauthenticated()
+
+    def _dispatch(self, request):
+        app = self.server.app
+        route, match = find_route(app.routes, request.method, request.path)
+        if route is None:
+            return fail(405, "Method Not Allowed") if match else fail(404, "Not Found")
+        if route.basic and request.header("Authorization") != app.basic_credential:
+            return fail(401, "Invalid Authorization")
+        session = None
+        if route.session:
+            session = app.session_of(request)
+            if session is None:
+                return unauthenticated()
+        return route.handler(request, session, match)
+
+    def _send(self, response):
+        try:
+            self.send_response(response.status)
+            self.send_header("Content-Type", response.content_type)
+            self.send_header("Content-Length", str(len(response.body)))
+            for name, value in response.headers:
+                self.send_header(name, value)
+            self.end_headers()
+            self.wfile.write(response.body)
+            self.wfile.flush()
+        except (ConnectionError, ssl.SSLError, TimeoutError):
+            self.close_connection = True

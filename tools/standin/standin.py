@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""Local stand-in for the service's account server (HTTPS, 127.0.0.1 only).
+
+Usage: python3 tools/standin/standin.py --port N [--host 127.0.0.1] [--state-dir DIR]
+           [--request-log FILE] [--config FILE] [--sip-port 5060]
+       python3 tools/standin/standin.py --print-sip-accounts
+Prints "READY <port>" on stdout once it accepts connections. See README.md.
+"""
+
+import argparse
+import ipaddress
+import os
+import signal
+import ssl
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import company                                          # noqa: E402
+from account_api import AccountApi                      # noqa: E402
+from control_api import ControlApi                      # noqa: E402
+from http_handler import App, StandinServer             # noqa: E402
+from request_log import RequestLog                      # noqa: E402
+from server_state import ServerState                    # noqa: E402
+from service_config import DEFAULT_PATH, ConfigError, load_service_config  # noqa: E402
+from tls_files import ensure_certificates               # noqa: E402
+
+DEFAULT_STATE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "state")
+
+
+def parse_args(argv):
+    parser = argparse.ArgumentParser(description="Local stand-in account server (HTTPS).")
+    parser.add_argument("--port", type=int, help="port to listen on; 0 picks a free one "
+                        "(default: the port of DEFAULT_SERVER_ADDR)")
+    parser.add_argument("--host", default="127.0.0.1", help="loopback address to bind")
+    parser.add_argument("--state-dir", default=DEFAULT_STATE_DIR,
+                        help="where the test CA and server certificate live")
+    parser.add_argument("--request-log", help="append every request as a JSON line here")
+    parser.add_argument("--config", default=DEFAULT_PATH, help="service.conf to read")
+    parser.add_argument("--sip-server", default="127.0.0.1", help="sipServer handed out at login")
+    parser.add_argument("--sip-port", type=int, default=5060, help="sipPort handed out at login")
+    parser.add_argument("--session-lifetime", type=int, default=7200, help="seconds")
+    parser.add_argument("--print-sip-accounts", action="store_true",
+                        help="print \"user password\" per SIP account and exit")
+    parser.add_argument("--verbose", action="store_true", help="access log on stderr")
+    return parser.parse_args(argv)
+
+
+def default_port(config):
+    host, _, port = config["DEFAULT_SERVER_ADDR"].rpartition(":")
+    return int(port) if host and port.isdigit() else 8443
+
+
+def main(argv=None):
+    args = parse_args(argv)
+    if args.print_sip_accounts:
+        for user in company.USERS:
+            print("%s %s" % (user.sip_username, user.sip_password))
+        return 0
+    try:
+        config = load_service_config(args.config)
+    except ConfigError as e:
+        print("standin: %s" % e, file=sys.stderr)
+        return 2
+    try:
+        if not ipaddress.ip_address(args.host).is_loopback:
+            raise ValueError
+    except ValueError:
+        print("standin: --host must be a loopback address, got %r" % args.host, file=sys.stderr)
+        return 2
+    port = default_port(config) if args.port is None else args.port
+
+    ca_cert, server_cert, server_key = ensure_certificates(args.state_dir)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.minimum_version = ssl.TLSVersion.TLSv1_2
+    context.load_cert_chain(server_cert, server_key)
+
+    state = ServerState(args.session_lifetime)
+    # Placeholder for the port until the socket is bound (port 0 picks one).
+    account = AccountApi(config, state, args.sip_server, args.sip_port, None)
+    routes = account.routes() + ControlApi(state).routes()
+    app = App(routes, state, RequestLog(args.request_log), config["BASIC_CREDENTIAL"],
+              account.session_of, args.verbose)
+    try:
+        server = StandinServer((args.host, port), context, app)
+    except OSError as e:
+        print("standin: cannot listen on %s:%d: %s" % (args.host, port, e.strerror), file=sys.stderr)
+        return 1
+    bound_port = server.server_address[1]
+    account.default_host = "%s:%d" % (args.host, bound_port)
+
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    print("READY %d" % bound_port, flush=True)
+    print("standin: https://%s:%d/ (CA %s)" % (args.host, bound_port, ca_cert), file=sys.stderr)
+    try:
+        server.serve_forever(poll_interval=0.2)
+    except KeyboardInterrupt:
+        pass
+    finally:
+        server.server_close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
