@@ -1,0 +1,207 @@
+#include "storage/settingsstore.h"
+
+#include "app/logger.h"
+#include "serviceconfig.h"
+
+#include <QFile>
+#include <QMutexLocker>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+const QString kCreateSettings =
+    QStringLiteral("create table settings(Category varchar(2), Key varchar(255), Value varchar(255))");
+const QString kCreateHistory =
+    QStringLiteral("create table history(Id integer PRIMARY KEY autoincrement, Status char(1), "
+                   "PhoneNumber text, DialogTime varchar(8), DialogDate text, DeleteFlg char(1))");
+} // namespace
+
+SettingsStore::SettingsStore(const QString &databaseFile, QObject *parent)
+    : QObject(parent), m_file(databaseFile)
+{
+    init_db();
+}
+
+SettingsStore::~SettingsStore()
+{
+    const QString name = m_db.connectionName();
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+}
+
+void SettingsStore::init_db()
+{
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    m_db.setDatabaseName(m_file);
+    m_db.setUserName(QStringLiteral("sftpdata"));
+    m_db.setPassword(QString::fromLatin1(ServiceConfig::kDatabasePassword));
+    if (!m_db.open()) {
+        writeLog(QStringLiteral("[SettingData::init_db]") + m_db.lastError().text() + m_file, 2);
+        return;
+    }
+    // The file holds passwords: owner access only.
+    QFile::setPermissions(m_file, QFile::ReadOwner | QFile::WriteOwner);
+    // On every start; on an existing file both fail and that is expected.
+    QSqlQuery(m_db).exec(kCreateSettings);
+    QSqlQuery(m_db).exec(kCreateHistory);
+    read_accounts();
+    read_devices();
+    read_others();
+}
+
+bool SettingsStore::ensureOpen()
+{
+    return m_db.isOpen() || m_db.open();
+}
+
+SettingsMap SettingsStore::getAccounts() const
+{
+    QMutexLocker lock(&m_mapsMutex);
+    return accounts;
+}
+
+SettingsMap SettingsStore::getDevices() const
+{
+    QMutexLocker lock(&m_mapsMutex);
+    return devices;
+}
+
+SettingsMap SettingsStore::getOthers() const
+{
+    QMutexLocker lock(&m_mapsMutex);
+    return others;
+}
+
+SettingsMap &SettingsStore::mapFor(Category category)
+{
+    switch (category) {
+    case Accounts:
+        return accounts;
+    case Devices:
+        return devices;
+    case Others:
+        break;
+    }
+    return others;
+}
+
+void SettingsStore::read_accounts()
+{
+    readCategory(Accounts, QStringLiteral("[SettingData::read_accounts]"));
+}
+
+void SettingsStore::read_devices()
+{
+    readCategory(Devices, QStringLiteral("[SettingData::read_devices]"));
+}
+
+void SettingsStore::read_others()
+{
+    readCategory(Others, QStringLiteral("[SettingData::read_others]"));
+}
+
+void SettingsStore::readCategory(Category category, const QString &logTag)
+{
+    if (!ensureOpen()) {
+        writeLog(logTag + m_db.lastError().text(), 2);
+        return;
+    }
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("SELECT * FROM settings WHERE Category=%1").arg(int(category)))) {
+        writeLog(logTag + query.lastError().text(), 2);
+        return;
+    }
+    SettingsMap loaded;
+    while (query.next())
+        loaded[query.value(QStringLiteral("Key")).toString()] = query.value(QStringLiteral("Value")).toString();
+    QMutexLocker lock(&m_mapsMutex);
+    SettingsMap &target = mapFor(category);
+    for (auto it = loaded.cbegin(); it != loaded.cend(); ++it)
+        target[it.key()] = it.value();
+}
+
+void SettingsStore::save_accounts(SettingsMap map)
+{
+    if (map.isEmpty())
+        return;
+    saveCategory(Accounts, map, QStringLiteral("[SettingData::save_accounts]"));
+}
+
+void SettingsStore::save_devices(SettingsMap map)
+{
+    saveCategory(Devices, map, QStringLiteral("[SettingData::save_devices]"));
+}
+
+void SettingsStore::save_others(SettingsMap map)
+{
+    saveCategory(Others, map, QStringLiteral("[SettingData::save_others]"));
+}
+
+void SettingsStore::saveCategory(Category category, const SettingsMap &map, const QString &logTag)
+{
+    if (map.isEmpty())
+        return;
+    if (!ensureOpen()) {
+        writeLog(logTag + m_db.lastError().text(), 2);
+        return;
+    }
+    const int n = int(category);
+    const QString select = QStringLiteral("SELECT * FROM settings WHERE Category=%1 AND Key=?").arg(n);
+    const QString update = QStringLiteral("UPDATE settings SET Value=? WHERE Category=%1 AND Key=?").arg(n);
+    const QString insert = QStringLiteral("INSERT INTO settings VALUES(?,?,?)");
+
+    // One transaction per save: a single disk sync instead of one per key. Keys whose statement fails
+    // are skipped and logged; the others are still committed.
+    const bool inTransaction = m_db.transaction();
+    SettingsMap written;
+    QSqlQuery query(m_db);
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        query.clear();
+        if (!query.prepare(select))
+            continue;
+        query.addBindValue(it.key());
+        query.exec();
+        bool exists = false;
+        while (query.next())
+            exists = true;
+        query.clear();
+        bool ok = false;
+        if (exists) {
+            ok = query.prepare(update);
+            query.bindValue(0, it.value());
+            query.bindValue(1, it.key());
+        } else {
+            ok = query.prepare(insert);
+            query.bindValue(0, n);
+            query.bindValue(1, it.key());
+            query.bindValue(2, it.value());
+        }
+        if (ok && query.exec())
+            written.insert(it.key(), it.value());
+        else
+            writeLog(query.lastError().text(), 2);
+    }
+    query.clear();
+    if (inTransaction && !m_db.commit()) {
+        writeLog(logTag + m_db.lastError().text(), 2);
+        m_db.rollback();
+        return;
+    }
+    QMutexLocker lock(&m_mapsMutex);
+    SettingsMap &target = mapFor(category);
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+        target[it.key()] = it.value();
+}
+
+void SettingsStore::setAccountValue(const QString &key, const QString &value)
+{
+    QMutexLocker lock(&m_mapsMutex);
+    accounts[key] = value;
+}
+
+QString SettingsStore::accountValue(const QString &key) const
+{
+    QMutexLocker lock(&m_mapsMutex);
+    return accounts.value(key);
+}
