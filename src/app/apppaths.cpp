@@ -12,23 +12,21 @@ bool g_perUser = false;
 
 void AppPaths::init(const QString &programDir)
 {
-    const QFileInfo program(programDir);
     const QString local = QDir(programDir).absoluteFilePath(QStringLiteral("data"));
-    // An existing data directory we can write to wins; otherwise the program directory must be
-    // writable for us to create one there.
-    const bool localUsable =
-        QFileInfo(local).isDir() ? QFileInfo(local).isWritable() : program.isWritable();
-    if (localUsable) {
-        g_dataDir = local;
-        g_perUser = false;
-    } else {
-        const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-        g_dataDir = QDir(base).absoluteFilePath(QStringLiteral("vantuai/data"));
-        g_perUser = true;
-        QDir().mkpath(QFileInfo(g_dataDir).absolutePath());
-    }
+    // An existing data directory must itself be writable; otherwise we must be able to create it.
+    const bool writable = QFileInfo(local).isDir() ? QFileInfo(local).isWritable() : QFileInfo(programDir).isWritable();
+    g_dataDir = chooseDataDir(programDir, writable,
+                              QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    g_perUser = !g_dataDir.startsWith(QDir(programDir).absolutePath() + QLatin1Char('/'));
     makePrivateDir(g_dataDir);
     makePrivateDir(logDir());
+}
+
+QString AppPaths::chooseDataDir(const QString &programDir, bool programDirWritable, const QString &perUserBase)
+{
+    if (programDirWritable)
+        return QDir(programDir).absoluteFilePath(QStringLiteral("data"));
+    return QDir(perUserBase).absoluteFilePath(QStringLiteral("vantuai/data"));
 }
 
 void AppPaths::initWithDataDir(const QString &dataDir)

@@ -12,6 +12,8 @@ public:
     // Chooses the data directory below programDir (or the per-user location), creates it and its
     // logs/ directory readable by the user only, and remembers the choice.
     static void init(const QString &programDir);
+    // The choice itself: "data" below programDir when usable, else "vantuai/data" below perUserBase.
+    static QString chooseDataDir(const QString &programDir, bool programDirWritable, const QString &perUserBase);
     // For tests: use exactly this directory as the data directory.
     static void initWithDataDir(const QString &dataDir);
 
