@@ -106,7 +106,7 @@ def _digits(rng, count):
     return "".join(str(rng.randrange(10)) for _ in range(count))
 
 
-def _staff_entry(index):
+def staff_entry(index):
     user = USERS[index] if index < len(USERS) else None
     rng = random.Random(7000 + index)
     if user is not None:
@@ -126,7 +126,7 @@ def _staff_entry(index):
             "status": "" if user else rng.choice(STAFF_STATUSES), "category": "staffs"}
 
 
-def _contact_entry(index):
+def contact_entry(index):
     rng = random.Random(9000 + index)
     family, given = rng.choice(FAMILY_NAMES), rng.choice(GIVEN_NAMES)
     phones = ["0" + str(rng.choice([3, 6, 45, 52, 92])) + _digits(rng, 7)]
@@ -143,8 +143,8 @@ def directory_entry(index):
     (two staff, three contacts). Staff and contacts have separate id ranges that overlap."""
     block, slot = divmod(index, 5)
     if slot < 2:
-        return _staff_entry(block * 2 + slot)
-    return _contact_entry(block * 3 + slot - 2)
+        return staff_entry(block * 2 + slot)
+    return contact_entry(block * 3 + slot - 2)
 
 
 def directory(count):
@@ -159,7 +159,7 @@ def history_entry(index):
     start = HISTORY_NEWEST - datetime.timedelta(minutes=minutes_back)
     dialout = rng.random() < 0.35
     answered = dialout or rng.random() < 0.7
-    contact = _contact_entry(rng.randrange(DEFAULT_CONTACTS))
+    contact = contact_entry(rng.randrange(DEFAULT_CONTACTS))
     known = rng.random() < 0.7
     number = contact["phone_numbers"][0]
     if dialout:
@@ -185,3 +185,9 @@ def outbound_numbers(count):
 def scenario_names(count):
     return [SCENARIO_NAMES[i] if i < len(SCENARIO_NAMES) else "シナリオ%d" % (i + 1)
             for i in range(count)]
+
+
+def history_id_to_index(call_id):
+    """Index of the history entry with this id, or None."""
+    index = 50000 - call_id
+    return index if index >= 0 else None

@@ -24,6 +24,7 @@ from request_log import RequestLog                      # noqa: E402
 from server_state import ServerState                    # noqa: E402
 from service_config import DEFAULT_PATH, ConfigError, load_service_config  # noqa: E402
 from tls_files import ensure_certificates               # noqa: E402
+from web_pages import WebPages                          # noqa: E402
 
 DEFAULT_STATE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "state")
 
@@ -78,7 +79,7 @@ def main(argv=None):
     state = ServerState(args.session_lifetime)
     # Placeholder for the port until the socket is bound (port 0 picks one).
     account = AccountApi(config, state, args.sip_server, args.sip_port, None)
-    routes = account.routes() + ControlApi(state).routes()
+    routes = account.routes() + WebPages(state).routes() + ControlApi(state).routes()
     app = App(routes, state, RequestLog(args.request_log), config["BASIC_CREDENTIAL"],
               account.session_of, args.verbose)
     try:

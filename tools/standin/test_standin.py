@@ -311,6 +311,41 @@ class StandinTest(unittest.TestCase):
                                  (info, "更新 " + info))
                 self.assertIn("appleClientSecret", answer["data"])
 
+    # Web pages ----------------------------------------------------------------
+
+    def page(self, path, cookie, theme="light", method="GET", form=None):
+        conn = http.client.HTTPSConnection("127.0.0.1", self.port, context=self.ctx, timeout=10)
+        headers = {"Authorization": self.config["BASIC_CREDENTIAL"], "theme": theme,
+                   "Origin": "127.0.0.1:%d" % self.port}
+        if cookie:
+            headers["Cookie"] = cookie
+        try:
+            conn.request(method, path, body=form, headers=headers)
+            response = conn.getresponse()
+            return response.status, response.read().decode("utf-8")
+        finally:
+            conn.close()
+
+    def test_web_pages(self):
+        _, _, cookie = self.login()
+        cases = [("/api/mobile/staff/1", "dark", 200, ["山田 太郎", 'data-theme="dark"']),
+                 ("/api/mobile/contact/1", "light", 200, ["連絡先情報", 'data-theme="light"']),
+                 ("/api/mobile/callHistory/50000", "light", 200, ["2024-03-05 09:07:02"]),
+                 ("/desktop/contact/post", "light", 200, ["devizo://reload_contacts/"]),
+                 ("/api/mobile/staff/99999", "light", 404, ['"success":false'])]
+        for path, theme, status, needles in cases:
+            with self.subTest(path=path):
+                got, text = self.page(path, cookie, theme)
+                self.assertEqual(got, status)
+                for needle in needles:
+                    self.assertIn(needle, text)
+        self.assertEqual(self.page("/api/mobile/staff/1", None),
+                         (401, '{"success":false,"message":"Unauthenticated"}'))
+        status, text = self.page("/api/mobile/oauth-callback", None, method="POST",
+                                 form="code=c0de.abc&state=x")
+        self.assertEqual(status, 200)
+        self.assertIn("<code>c0de.abc</code>", text)
+
     # Faults and request log -------------------------------------------------------
 
     def test_faults(self):
