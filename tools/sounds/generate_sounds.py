@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Generate the program's sound files (share/sounds/*.wav).
 
-16 kHz, mono, 16-bit PCM. Deterministic: the same script always writes the
-same bytes, so the committed files can be checked against it (--check).
+8 kHz, mono, 16-bit PCM: the rate of the G.711 codecs, so SIP peers can play
+them unchanged. Deterministic: the same script always writes the same bytes, so the committed files can be checked against it (--check).
 
   ring.wav          incoming call: 400 Hz + 800 Hz burst, 16 Hz warble, 1 s on 2 s off, twice
   ringback.wav      outgoing call ringing: 400 Hz modulated by 16 Hz, 1 s on 2 s off (one cycle, looped by the core)
@@ -22,7 +22,7 @@ import struct
 import sys
 import wave
 
-RATE = 16000
+RATE = 8000
 AMPLITUDE = 0.45  # of full scale; two summed tones stay below clipping
 
 DTMF = {

@@ -48,7 +48,7 @@ class SoundFiles(unittest.TestCase):
         for name in NAMES:
             with self.subTest(name=name):
                 params, samples = read(name)
-                self.assertEqual(params, (1, 2, 16000))
+                self.assertEqual(params, (1, 2, 8000))
                 self.assertGreater(max(abs(s) for s in samples), 0.2)
                 self.assertLess(max(abs(s) for s in samples), 1.0)
 
@@ -56,18 +56,18 @@ class SoundFiles(unittest.TestCase):
         for key, (row, col) in generate_sounds.DTMF.items():
             with self.subTest(key=key):
                 _, samples = read("win-dtmf-%s.wav" % key)
-                self.assertAlmostEqual(len(samples) / 16000, 0.15, places=2)
-                found_row = max(ROWS, key=lambda f: power(samples, f, 16000))
-                found_col = max(COLS, key=lambda f: power(samples, f, 16000))
+                self.assertAlmostEqual(len(samples) / 8000, 0.15, places=2)
+                found_row = max(ROWS, key=lambda f: power(samples, f, 8000))
+                found_col = max(COLS, key=lambda f: power(samples, f, 8000))
                 self.assertEqual((found_row, found_col), (row, col))
 
     def test_ringback_is_one_second_on_two_off(self):
         _, samples = read("ringback.wav")
-        second = 16000
+        second = 8000
         loud = lambda part: max(abs(s) for s in part)
         self.assertGreater(loud(samples[:second]), 0.2)
         self.assertEqual(loud(samples[second + 10:3 * second]), 0.0)
-        self.assertGreater(power(samples[:second], 400, 16000), 10 * power(samples[:second], 1000, 16000))
+        self.assertGreater(power(samples[:second], 400, 8000), 10 * power(samples[:second], 1000, 8000))
 
 
 if __name__ == "__main__":
