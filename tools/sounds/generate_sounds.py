@@ -2,7 +2,8 @@
 """Generate the program's sound files (share/sounds/*.wav).
 
 8 kHz, mono, 16-bit PCM: the rate of the G.711 codecs, so SIP peers can play
-them unchanged. Deterministic: the same script always writes the same bytes, so the committed files can be checked against it (--check).
+them unchanged. Deterministic: the same script always writes the same bytes,
+so the committed files can be checked against it (--check).
 
   ring.wav          incoming call: 400 Hz + 800 Hz burst, 16 Hz warble, 1 s on 2 s off, twice
   ringback.wav      outgoing call ringing: 400 Hz modulated by 16 Hz, 1 s on 2 s off (one cycle, looped by the core)
