@@ -221,4 +221,8 @@ class AccountApi:
     # Version ------------------------------------------------------------------
 
     def check_version(self, request, session, match):
-        return ok(self.state.setting("version"))
+        data = dict(self.state.setting("version"))
+        status = data.pop("status", 200)
+        if status == 200:
+            return ok(data)
+        return json_response(status, {"success": False, "message": "Service Unavailable", "data": data})

@@ -85,7 +85,7 @@ class ControlApi:
 
     def set_group(self, group):
         checks = {
-            "version": lambda b: {k: str(v) for k, v in b.items()},
+            "version": self._version_values,
             "directory": lambda b: {k: _int_field(b, k, 0, allow_none=(k == "total")) for k in b},
             "history": self._history_values,
             "phone_numbers": lambda b: {k: _int_field(b, k, 0, allow_none=(k == "scenario_count"))
@@ -102,6 +102,17 @@ class ControlApi:
             except (TypeError, ValueError) as e:
                 return _error(str(e))
         return handler
+
+    @staticmethod
+    def _version_values(body):
+        # Texts, except `status`: the HTTP status the answer is sent with (its JSON body unchanged).
+        values = {k: str(v) for k, v in body.items() if k != "status"}
+        if "status" in body:
+            status = body["status"]
+            if isinstance(status, bool) or not isinstance(status, int) or not 100 <= status <= 599:
+                raise ValueError("status must be an HTTP status code")
+            values["status"] = status
+        return values
 
     @staticmethod
     def _history_values(body):

@@ -106,10 +106,19 @@ class StandinHandler(BaseHTTPRequestHandler):
                 elif fault.kind == "drop":
                     self.close_connection = True
                     return
+                elif fault.kind == "success_text":
+                    self._send(self._success_as_text(self._dispatch(request)))
+                    return
                 else:
                     self._send(self._fault_response(fault))
                     return
         self._send(self._dispatch(request))
+
+    @staticmethod
+    def _success_as_text(response):
+        # The normal answer with `success` sent as the text "true" instead of the JSON value.
+        response.body = response.body.replace(b'"success":true', b'"success":"true"', 1)
+        return response
 
     @staticmethod
     def _fault_response(fault):

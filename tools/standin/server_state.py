@@ -12,7 +12,7 @@ import time
 import company
 
 AVAILABLE = "着信可"
-FAULT_KINDS = ("delay", "http500", "html", "malformed", "drop", "unauthenticated")
+FAULT_KINDS = ("delay", "http500", "html", "malformed", "drop", "unauthenticated", "success_text")
 TIME_FORMAT = "%Y-%m-%d %H:%M:%S"
 
 
@@ -41,7 +41,7 @@ def _defaults():
     return {
         "version": {"versionInfo": "OK", "information": "",
                     "downloadLink": "https://127.0.0.1/download/vantuai-setup.exe",
-                    "appleClientSecret": "demo-apple-client-secret"},
+                    "appleClientSecret": "demo-apple-client-secret", "status": 200},
         "directory": {"count": company.DEFAULT_DIRECTORY, "total": None},
         "history": {"count": company.DEFAULT_HISTORY, "per_page": company.HISTORY_PER_PAGE,
                     "last_next": "null"},
