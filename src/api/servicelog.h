@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// The log lines of the account-server client, in one place. Each begins with the operation's name
+// in square brackets.
+namespace ServiceLog {
+inline QString notSignedIn(const QString &op) { return QStringLiteral("[%1] account not loggin, return").arg(op); }
+inline QString networkError(const QString &op, const QString &error) { return QStringLiteral("[%1] Error:%2").arg(op, error); }
+inline QString success(const QString &op, bool ok) { return QStringLiteral("[%1] success:%2").arg(op).arg(ok ? 1 : 0); }
+inline QString retMessage(const QString &op, const QString &message) { return QStringLiteral("[%1] ret_message :%2").arg(op, message); }
+inline QString cookieExpired(const QString &op) { return QStringLiteral("[%1] the cookie is expired").arg(op); }
+inline QString alreadyInitial(const QString &op) { return QStringLiteral("[%1] already initial").arg(op); }
+inline QString loginStart(const QString &op) { return QStringLiteral("[%1]").arg(op); }
+inline QString loginReplyError(const QString &op, const QString &error) { return QStringLiteral("[%1] reply error : :%2").arg(op, error); }
+inline QString loginFailed(const QString &op, const QString &message) { return QStringLiteral("[%1] failed :%2").arg(op, message); }
+inline QString versionFailed(const QString &error) { return QStringLiteral("[checkVersion] failed : %1").arg(error); }
+inline QString versionInfo(const QString &info, const QString &information, const QString &link)
+{
+    return QStringLiteral("[versionInfo] %1: '%2', %3").arg(info, information, link);
+}
+inline QString directoryPageEmpty(int page, int have, int total)
+{
+    return QStringLiteral("[getAddressContactList] page %1 has no entries, %2 of %3 received; load ends")
+        .arg(page).arg(have).arg(total);
+}
+inline QString silentSsoUnavailable(const QString &provider)
+{
+    return QStringLiteral("[autoLogin] silent %1 sign-in is not available").arg(provider);
+}
+} // namespace ServiceLog

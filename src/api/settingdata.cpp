@@ -1,0 +1,86 @@
+#include "api/settingdata.h"
+
+#include "serviceconfig.h"
+#include "storage/settingkeys.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+SettingData::SettingData(const QString &databaseFile, MainViewHost *host, QObject *parent)
+    : SettingsStore(databaseFile, parent), m_network(new QNetworkAccessManager(this)), m_host(host)
+{
+}
+
+// Replies still in flight are children of the access manager. Their handlers are cut off before the
+// manager aborts them, so no handler runs on a half-destroyed object.
+SettingData::~SettingData()
+{
+    const auto replies = m_network->findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies)
+        reply->disconnect(this);
+    delete m_network;
+}
+
+QString SettingData::serviceUrl(const QString &path) const
+{
+    return QStringLiteral("https://%1/api/mobile/").arg(accountValue(SettingKeys::serverAddr)) + path;
+}
+
+void SettingData::httpServiceAPI(const QString &url, const QString &origin, const QString &body,
+                                 const QString &method, const QString &cookie, ReplyCallback callback)
+{
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader("Authorization", QByteArray(ServiceConfig::kBasicCredential));
+    request.setRawHeader("Origin", origin.toUtf8());
+    request.setRawHeader("User-Agent", QByteArrayLiteral("deviceInfo:desktop-windows ver:1.1.8"));
+    request.setTransferTimeout(m_timing.requestTimeoutMs);
+    if (!cookie.isEmpty())
+        request.setRawHeader("Cookie", cookie.toUtf8());
+    // The login cookie is kept in the settings and sent only as given above: the access manager's own
+    // cookie jar must neither add cookies nor learn them from Set-Cookie.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    const QByteArray bytes = body.toUtf8();
+    request.setRawHeader("Content-Length", QByteArray::number(bytes.size()));
+
+    QNetworkReply *reply = nullptr;
+    if (method == QLatin1String("POST"))
+        reply = m_network->post(request, bytes);
+    else if (method == QLatin1String("GET"))
+        reply = m_network->get(request);
+    else if (method == QLatin1String("PUT"))
+        reply = m_network->put(request, bytes);
+    else if (method == QLatin1String("DELETE"))
+        reply = m_network->deleteResource(request);
+    else
+        reply = m_network->sendCustomRequest(request, QByteArrayLiteral("PATCH"), bytes);
+
+    connect(reply, &QNetworkReply::finished, this, [reply, callback = std::move(callback)]() {
+        callback(reply);
+        reply->deleteLater();
+    });
+}
+
+QJsonObject SettingData::parseJsonObject(QNetworkReply *reply)
+{
+    return parseJsonObject(reply->readAll());
+}
+
+QJsonObject SettingData::parseJsonObject(const QByteArray &text)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(QString::fromUtf8(text).toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qDebug().noquote() << "Invalid JSON...\n" + QString::fromUtf8(text);
+        return QJsonObject();
+    }
+    if (!document.isObject()) {
+        qDebug().noquote() << "Document is not an object" + QString::fromUtf8(text);
+        return QJsonObject();
+    }
+    return document.object();
+}

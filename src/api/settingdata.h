@@ -1,0 +1,126 @@
+#pragma once
+
+#include "api/callhistoryentry.h"
+#include "api/directoryentry.h"
+#include "storage/settingsstore.h"
+
+#include <QJsonObject>
+#include <QMap>
+#include <QString>
+#include <functional>
+
+class MainViewHost;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// The settings store and the account-server client in one object, owned by the main window.
+// The storage side is SettingsStore; this class adds the requests to the account server under
+// "https://<ai_server_addr>/api/mobile/": sign-in, the directory, the call history, the outbound
+// numbers, the online status and the version check.
+//
+// Threads: lives on the GUI thread. Every operation returns at once; replies, the timers of the
+// expired-login repair and all signals run on the GUI thread. The storage getters stay callable
+// from other threads (SettingsStore).
+class SettingData : public SettingsStore {
+    Q_OBJECT
+public:
+    enum LoadState { NotLoaded = 0, Loading = 1, Loaded = 2, LoadFailed = 3 };
+
+    using ReplyCallback = std::function<void(QNetworkReply *reply)>;
+
+    // Delays of the request frame. Tests shorten them; the program keeps the defaults.
+    struct Timing {
+        int requestTimeoutMs = 30000; // transfer timeout of every request
+        int reloginDelayMs = 200;     // "Unauthenticated": silent re-login after this
+        int retryDelayMs = 2000;      // "Unauthenticated": the same request again after this
+    };
+
+    explicit SettingData(const QString &databaseFile, MainViewHost *host = nullptr, QObject *parent = nullptr);
+    ~SettingData() override;
+
+    void setMainViewHost(MainViewHost *host) { m_host = host; }
+    void setTiming(const Timing &timing) { m_timing = timing; }
+    Timing timing() const { return m_timing; }
+
+    // Request frame. Sends method (POST, GET, PUT, DELETE; anything else goes out as PATCH) to url
+    // with the fixed headers, origin as the Origin header and cookie as the Cookie header when it
+    // is not empty. callback runs once with the finished reply, which is released afterwards.
+    void httpServiceAPI(const QString &url, const QString &origin, const QString &body, const QString &method,
+                        const QString &cookie, ReplyCallback callback);
+    // The reply's body as a JSON object; an empty object when it is not valid JSON or not an object.
+    static QJsonObject parseJsonObject(QNetworkReply *reply);
+    static QJsonObject parseJsonObject(const QByteArray &text);
+
+    // Sign-in with the stored e-mail and password. silent: the re-login after an expired cookie
+    // (no result signal on success, signed out when the server refuses).
+    void registerAccount(bool silent);
+    // Silent re-login with the stored sign-in method; nothing when signed out.
+    void autoLogin();
+    // Whether a silent re-login runs; cleared first when ai_account_login is "false".
+    bool isLoginInProgress();
+
+    // The company directory, every page from `page` on; screens pass 1.
+    void getAddressContactList(int page);
+    // One page of the call history: url empty for the first page, else the next_page_url reported.
+    void getHistoryDataList(const QString &url);
+    // The outbound numbers, stored as ai_outline_phone_number_* in the accounts.
+    void getOutlinePhoneNumber();
+
+    void getOnLineStatus();
+    void setOnLineStatus(const QString &name, const QString &duration);
+    void clearOnLineStatus();
+    // Asks the account server whether this version may run; reports through MainViewHost.
+    void checkVersion();
+
+    // Loaded lists and their LoadState, read by the screens after the signals; the screens set the
+    // states to NotLoaded to force a fresh load. GUI thread only.
+    DirectoryEntryList addressContactList;
+    CallHistoryEntryList historyDataList;
+    int addressLoadState = NotLoaded;
+    int historyLoadState = NotLoaded;
+
+Q_SIGNALS:
+    // Keys type ("Manual", "Apple", "Google", "Microsoft"), success ("true"/"false"), message.
+    void signal_login_result(QMap<QString, QString> userInfo);
+    void signal_login_cancel();
+    void signal_get_address_result();
+    // The next page's URL; empty when there is none or the load failed.
+    void signal_get_history_result(QString next_page_url);
+    void signal_getOutlinePhoneNumber_result();
+    void signal_onlinestatus_update();
+
+private:
+    // What an operation does with the outcome of the common reply handling.
+    struct ReplyActions {
+        std::function<void(const QJsonObject &data)> success;
+        std::function<void()> failure; // failure answer or network failure
+        std::function<void()> repeat;  // the same operation with the same arguments
+        bool booleanSuccessOnly = false;
+    };
+
+    static bool answerSucceeded(const QJsonObject &answer, bool booleanOnly = false);
+    QString serviceUrl(const QString &path) const;
+    // Sends a request of a signed-in operation (with ai_cookie) and runs the common reply handling.
+    void sendServiceRequest(const QString &operation, const QString &method, const QString &url,
+                            const QString &body, ReplyActions actions);
+    void handleServiceReply(const QString &operation, QNetworkReply *reply, const ReplyActions &actions);
+    // The signed-in guard: false (and logged) when ai_account_login is not "true".
+    bool passesSignedInGuard(const QString &operation);
+    void repairExpiredLogin(const QString &operation, const std::function<void()> &repeat);
+
+    // Login reply handling, shared by every sign-in method; type is the result's `type`.
+    void handleLoginReply(const QString &operation, const QString &type, QNetworkReply *reply, bool silent);
+    void storeLoginAnswer(QNetworkReply *reply, const QJsonObject &data);
+    void finishLoginFailure(const QString &operation, const QString &type, const QString &message, bool silent);
+    void emitLoginResult(const QString &type, bool success, const QString &message);
+    // Silent re-login of a single sign-on user.
+    void renewSingleSignOn(const QString &provider);
+
+    void requestHistoryPage(const QString &url, bool fromScreen);
+    void storeOnlineStatus(const QString &name, const QString &startAt, const QString &endAt);
+
+    QNetworkAccessManager *m_network;
+    MainViewHost *m_host;
+    Timing m_timing;
+    bool loginInProgress = false;
+};

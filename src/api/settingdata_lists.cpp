@@ -1,0 +1,135 @@
+// SettingData: the directory, the call history and the outbound numbers. GUI thread.
+#include "api/servicelog.h"
+#include "api/settingdata.h"
+
+#include "api/jsontext.h"
+#include "app/logger.h"
+#include "storage/settingkeys.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+constexpr int kDirectoryPageSize = 20;
+}
+
+void SettingData::getAddressContactList(int page)
+{
+    const QString operation = QStringLiteral("getAddressContactList");
+    if (!passesSignedInGuard(operation)) {
+        addressLoadState = NotLoaded;
+        Q_EMIT signal_get_address_result();
+        return;
+    }
+    if (page == 1 && !addressContactList.isEmpty()) {
+        if (addressLoadState != NotLoaded) {
+            writeLog(ServiceLog::alreadyInitial(operation), 1);
+            Q_EMIT signal_get_address_result();
+            return;
+        }
+        addressContactList.clear();
+    }
+    addressLoadState = Loading;
+    const QJsonObject body{{QStringLiteral("limit"), kDirectoryPageSize}, {QStringLiteral("page"), QString::number(page)}};
+
+    ReplyActions actions;
+    actions.success = [this, page](const QJsonObject &data) {
+        const int total = data.value(QStringLiteral("total")).toInt();
+        const QJsonArray directory = data.value(QStringLiteral("directory")).toArray();
+        int added = 0;
+        for (const QJsonValue &item : directory) {
+            if (!item.isObject())
+                continue; // not an entry; the rest of the page still counts
+            addressContactList.append(DirectoryEntry::fromJson(item.toObject()));
+            ++added;
+        }
+        if (addressContactList.size() < total) {
+            if (added > 0) {
+                getAddressContactList(page + 1);
+                return;
+            }
+            // A page without entries while short of the total: later pages cannot hold more, so the
+            // load ends with what arrived instead of asking for pages without end.
+            writeLog(ServiceLog::directoryPageEmpty(page, int(addressContactList.size()), total), 2);
+        }
+        addressLoadState = Loaded;
+        Q_EMIT signal_get_address_result();
+    };
+    actions.failure = [this]() {
+        addressLoadState = LoadFailed; // the pages received so far stay
+        Q_EMIT signal_get_address_result();
+    };
+    actions.repeat = [this, page]() { getAddressContactList(page); };
+    sendServiceRequest(operation, QStringLiteral("POST"), serviceUrl(QStringLiteral("getDirectories")),
+                       QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)), std::move(actions));
+}
+
+void SettingData::getHistoryDataList(const QString &url)
+{
+    requestHistoryPage(url, true);
+}
+
+// fromScreen: a screen asks; false for the repeat after an expired login, which continues a load
+// that is already running and so must not meet the "already initial" guard of the first page.
+void SettingData::requestHistoryPage(const QString &url, bool fromScreen)
+{
+    const QString operation = QStringLiteral("getHistoryDataList");
+    if (!passesSignedInGuard(operation)) {
+        historyLoadState = NotLoaded;
+        Q_EMIT signal_get_history_result(QString());
+        return;
+    }
+    if (fromScreen && url.isEmpty() && historyLoadState != NotLoaded) {
+        writeLog(ServiceLog::alreadyInitial(operation), 1);
+        Q_EMIT signal_get_history_result(QString());
+        return;
+    }
+    if (url.isEmpty())
+        historyDataList.clear();
+    historyLoadState = Loading;
+
+    ReplyActions actions;
+    actions.success = [this](const QJsonObject &data) {
+        const QJsonArray items = data.value(QStringLiteral("items")).toArray();
+        for (const QJsonValue &item : items) {
+            if (item.isObject())
+                historyDataList.append(CallHistoryEntry::fromJson(item.toObject()));
+        }
+        historyLoadState = Loaded;
+        Q_EMIT signal_get_history_result(JsonText::of(data, QStringLiteral("next_page_url")));
+    };
+    actions.failure = [this]() {
+        historyLoadState = LoadFailed;
+        Q_EMIT signal_get_history_result(QString());
+    };
+    actions.repeat = [this, url]() { requestHistoryPage(url, false); };
+    // The next page's URL is requested exactly as the server sent it.
+    sendServiceRequest(operation, QStringLiteral("GET"), url.isEmpty() ? serviceUrl(QStringLiteral("callHistory")) : url,
+                       QString(), std::move(actions));
+}
+
+void SettingData::getOutlinePhoneNumber()
+{
+    const QString operation = QStringLiteral("getOutlinePhoneNumber");
+    if (!passesSignedInGuard(operation)) {
+        Q_EMIT signal_getOutlinePhoneNumber_result();
+        return;
+    }
+    ReplyActions actions;
+    actions.booleanSuccessOnly = true;
+    actions.success = [this](const QJsonObject &data) {
+        const QJsonArray numbers = data.value(QStringLiteral("phone_numbers")).toArray();
+        const QJsonArray names = data.value(QStringLiteral("scenario_names")).toArray();
+        setAccountValue(SettingKeys::outlinePhoneNumberCount, QString::number(numbers.size()));
+        for (int i = 0; i < numbers.size(); ++i) {
+            setAccountValue(SettingKeys::outlinePhoneNumberKey(i), JsonText::of(numbers.at(i)));
+            setAccountValue(SettingKeys::outlinePhoneNumberValue(i), i < names.size() ? JsonText::of(names.at(i)) : QString());
+        }
+        save_accounts(getAccounts());
+        Q_EMIT signal_getOutlinePhoneNumber_result();
+    };
+    actions.failure = [this]() { Q_EMIT signal_getOutlinePhoneNumber_result(); };
+    actions.repeat = [this]() { getOutlinePhoneNumber(); };
+    sendServiceRequest(operation, QStringLiteral("POST"), serviceUrl(QStringLiteral("getPhoneNumber")), QString(),
+                       std::move(actions));
+}
