@@ -25,16 +25,17 @@ class Session:
 
 
 class Fault:
-    def __init__(self, kind, method=None, seconds=35.0, status=None, count=None):
+    def __init__(self, kind, method=None, seconds=35.0, status=None, count=None, skip=0):
         self.kind = kind
         self.method = method
         self.seconds = seconds
         self.status = status
         self.count = count      # None: until cleared; n: the next n matching requests
+        self.skip = skip        # matching requests answered normally before the fault applies
 
     def describe(self):
         return {"kind": self.kind, "method": self.method, "seconds": self.seconds,
-                "status": self.status, "count": self.count}
+                "status": self.status, "count": self.count, "skip": self.skip}
 
 
 def _defaults():
@@ -99,6 +100,9 @@ class ServerState:
         with self._lock:
             fault = self._faults.get(path)
             if fault is None or (fault.method and fault.method != method):
+                return None
+            if fault.skip > 0:
+                fault.skip -= 1
                 return None
             if fault.count is not None:
                 fault.count -= 1
