@@ -1,0 +1,591 @@
+#include "sip/sipphone.h"
+
+#include "app/apppaths.h"
+#include "app/logger.h"
+#include "sip/sipphonetexts.h"
+#include "storage/settingkeys.h"
+#include "storage/settingsstore.h"
+#include "storage/utility.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+using namespace SipPhoneTexts;
+
+SipPhone *g_SipPhone = nullptr;
+
+namespace {
+// Set by configure() on the GUI thread before the first instance().
+SettingsStore *s_settings = nullptr;
+SipPhoneOptions s_options;
+
+// How long the end of the loop lets the core send BYEs and see the calls end.
+constexpr int kFinishCallsMs = 2000;
+constexpr int kLoopWaitMs = 20;
+
+bool isEndState(LinphoneCall *call)
+{
+    return linphone_call_get_state(call) == LinphoneCallStateEnd;
+}
+
+int holdStateOf(const EngineSnapshot::Slot &slot)
+{
+    if (slot.handle == 0)
+        return -1;
+    if (slot.state == LinphoneCallStateStreamsRunning)
+        return 0;
+    if (slot.state == LinphoneCallStatePaused)
+        return 1;
+    return -1;
+}
+} // namespace
+
+// --- creation and lifetime (GUI thread) ---------------------------------------------------------------
+
+void SipPhone::configure(SettingsStore *settings, const SipPhoneOptions &options)
+{
+    s_settings = settings;
+    s_options = options;
+}
+
+SipPhone *SipPhone::instance()
+{
+    if (!g_SipPhone) {
+        writeLog(logNew);
+        g_SipPhone = new SipPhone(s_settings, s_options);
+        writeLog(logStart);
+        g_SipPhone->start(QThread::InheritPriority);
+    }
+    return g_SipPhone;
+}
+
+void SipPhone::destroyInstance()
+{
+    delete g_SipPhone; // the destructor clears g_SipPhone
+}
+
+SipPhone::SipPhone(SettingsStore *settings, const SipPhoneOptions &options, QObject *parent)
+    : QThread(parent)
+    , m_settings(settings)
+    , m_options(options)
+    , m_callStates(m_slots, m_snapshot, m_sounds)
+{
+    CallUpdateEvent::registerMetaType();
+    if (m_options.programDir.isEmpty())
+        m_options.programDir = QDir::currentPath();
+    if (m_options.dataDir.isEmpty())
+        m_options.dataDir = AppPaths::dataDir();
+}
+
+SipPhone::~SipPhone()
+{
+    writeLog(logDestructor);
+    stopPhone();
+    // The loop sets phoneRunAble to -1 and then stops and releases the core on its own thread; the
+    // thread's end is the moment both have happened.
+    wait();
+    if (g_SipPhone == this)
+        g_SipPhone = nullptr;
+    writeLog(logDestructorEnd);
+}
+
+void SipPhone::stopPhone()
+{
+    int running = 1;
+    m_phoneRunAble.compare_exchange_strong(running, 0);
+    m_mailbox.wake();
+}
+
+// --- posted requests (any thread) -------------------------------------------------------------------
+
+void SipPhone::requestReRegister()
+{
+    m_mailbox.postRequests([](PostedRequests &r) { r.reRegister = true; });
+}
+
+void SipPhone::requestAccept()
+{
+    m_mailbox.postRequests([](PostedRequests &r) { r.accept = true; });
+}
+
+void SipPhone::requestHoldToggle()
+{
+    m_mailbox.postRequests([](PostedRequests &r) { r.holdToggle = true; });
+}
+
+void SipPhone::requestHangup(int reason)
+{
+    if (reason == 0)
+        return;
+    m_mailbox.postRequests([reason](PostedRequests &r) { r.hangupReason = reason; });
+}
+
+void SipPhone::requestAttendedTransfer()
+{
+    m_mailbox.postRequests([](PostedRequests &r) { r.attendedTransfer = true; });
+}
+
+void SipPhone::requestBlindTransfer(LinphoneAddress *target)
+{
+    m_mailbox.postRequests([target](PostedRequests &r) {
+        r.blindTransfer = true;
+        r.blindTarget = target;
+    });
+}
+
+// --- published state (any thread) -------------------------------------------------------------------
+
+bool SipPhone::isIdle() const
+{
+    const EngineSnapshot::Data data = m_snapshot.get();
+    return !EngineSnapshot::inUse(data.current) && !EngineSnapshot::inUse(data.transfer);
+}
+
+bool SipPhone::isIncomingRinging() const
+{
+    const EngineSnapshot::Slot current = m_snapshot.get().current;
+    return current.handle != 0 && current.incoming && current.state == LinphoneCallStateIncomingReceived;
+}
+
+int SipPhone::currentCallHoldState() const
+{
+    return holdStateOf(m_snapshot.get().current);
+}
+
+int SipPhone::transferCallHoldState() const
+{
+    return holdStateOf(m_snapshot.get().transfer);
+}
+
+std::optional<CallInfo> SipPhone::callInfo(const QString &callHandle)
+{
+    return runOnEngine([this, callHandle]() -> std::optional<CallInfo> {
+        for (LinphoneCall *call : {m_slots.current(), m_slots.transfer()}) {
+            if (call && CallUpdateEvent::handleText(call) == callHandle) {
+                if (const CallInfo *info = CallInfo::of(call))
+                    return *info;
+            }
+        }
+        return std::nullopt;
+    });
+}
+
+// --- operations run on the engine (GUI thread) -------------------------------------------------------
+
+void SipPhone::refreshRegisters()
+{
+    postToEngine([this] {
+        if (m_core)
+            linphone_core_refresh_registers(m_core);
+    });
+}
+
+LinphoneAccount *SipPhone::defaultAccount()
+{
+    return runOnEngine([this]() -> LinphoneAccount * {
+        return m_core ? linphone_core_get_default_account(m_core) : nullptr;
+    });
+}
+
+bool SipPhone::debugModeOn() const
+{
+    if (!m_settings)
+        return false;
+    const SettingsMap others = m_settings->getOthers();
+    return !others.isEmpty() && others.value(SettingKeys::debugModel) == QLatin1String("1");
+}
+
+void SipPhone::setCoreLog(bool atStartup)
+{
+    const bool debugMode = debugModeOn();
+    runOnEngine([this, debugMode] { applyCoreLogLevel(debugMode); });
+    if (!debugMode && !atStartup) {
+        // The user has just switched debug mode off: the core log and the program log go.
+        const QDir logDir(m_options.dataDir + QStringLiteral("/logs"));
+        if (logDir.exists()) {
+            for (const QString &name : logDir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+                QFile::remove(logDir.filePath(name));
+        }
+    }
+}
+
+void SipPhone::applyCoreLogLevel(bool debugMode)
+{
+    assertEngineThread();
+    LinphoneLoggingService *service = linphone_logging_service_get();
+    if (debugMode) {
+        const QString logDir = m_options.dataDir + QStringLiteral("/logs");
+        linphone_logging_service_set_log_file(service, QDir::toNativeSeparators(logDir).toLocal8Bit().constData(),
+                                              coreLogFile.toLatin1().constData(), size_t(coreLogMaxBytes));
+        linphone_logging_service_set_log_level(service, LinphoneLogLevelDebug);
+        qDebug() << (logDir + QLatin1Char('/') + coreLogFile);
+    } else {
+        linphone_logging_service_set_log_level(service, LinphoneLogLevelFatal);
+    }
+}
+
+// --- engine thread ------------------------------------------------------------------------------------
+
+void SipPhone::assertEngineThread() const
+{
+    Q_ASSERT_X(isEngineThread(), "SipPhone", "SIP core used outside the engine thread");
+}
+
+LinphoneCore *SipPhone::core() const
+{
+    assertEngineThread();
+    return m_core;
+}
+
+CallSlots &SipPhone::callSlots()
+{
+    assertEngineThread();
+    return m_slots;
+}
+
+QString SipPhone::chooseConfigPath() const
+{
+    // The installed "linphonerc" beside the program is used in place when the user may write it;
+    // otherwise a copy in the data directory (the program directory may be read-only once installed).
+    const QString installed = m_options.programDir + QLatin1Char('/') + configFile;
+    if (QFile::setPermissions(installed, QFile::permissions(installed) | QFile::ReadOwner | QFile::WriteOwner))
+        return installed;
+    writeLog(logSetPermissionsFailed);
+    const QString copy = m_options.dataDir + QLatin1Char('/') + configFile;
+    if (!QFile::exists(copy) && !QFile::copy(installed, copy))
+        writeLog(logCopyFailed.arg(installed, copy));
+    return copy;
+}
+
+void SipPhone::createCore()
+{
+    assertEngineThread();
+    writeLog(QString::fromLatin1(linphone_core_get_version()));
+    writeLog(logBeforeSetCoreLog);
+    setCoreLog(true);
+    writeLog(logAppVersion + appVersion);
+    writeLog(logBeforeCoreNew);
+
+    const QString configPath = chooseConfigPath();
+    writeLog(logConfigPath.arg(configPath));
+
+    LinphoneFactory *factory = linphone_factory_get();
+    // Without its data directory the core does not start (it looks for ~/.local/share/linphone).
+    linphone_factory_set_data_dir(factory, (m_options.dataDir + QLatin1Char('/')).toLocal8Bit().constData());
+    m_core = linphone_factory_create_core_3(factory, configPath.toLocal8Bit().constData(), nullptr, nullptr);
+
+    m_deviceId = Utility::machineId();
+    linphone_core_set_user_agent(m_core, (userAgentName + QLatin1Char(' ') + identifierPrefix + m_deviceId).toLatin1().constData(),
+                                 appVersion.toLatin1().constData());
+
+    LinphoneCoreCbs *cbs = linphone_factory_create_core_cbs(factory);
+    linphone_core_cbs_set_call_state_changed(cbs, &SipPhone::onCallStateChanged);
+    linphone_core_cbs_set_registration_state_changed(cbs, &SipPhone::onRegistrationStateChanged);
+    linphone_core_cbs_set_user_data(cbs, this);
+    linphone_core_add_callbacks(m_core, cbs);
+    linphone_core_cbs_unref(cbs);
+    writeLog(logAfterCoreNew);
+
+    // Relative to the program directory, which is the current directory of the program.
+    linphone_core_set_ringback(m_core, ringbackSound.toLocal8Bit().constData());
+    linphone_core_set_ring(m_core, ringSound.toLocal8Bit().constData());
+    linphone_core_set_inc_timeout(m_core, 600);
+
+    LinphoneTransports *transports = linphone_factory_create_transports(factory);
+    linphone_transports_set_udp_port(transports, LC_SIP_TRANSPORT_RANDOM);
+    linphone_transports_set_tcp_port(transports, LC_SIP_TRANSPORT_DISABLED);
+    linphone_transports_set_tls_port(transports, LC_SIP_TRANSPORT_DISABLED);
+    linphone_transports_set_dtls_port(transports, LC_SIP_TRANSPORT_DISABLED);
+    linphone_core_set_transports(m_core, transports);
+    linphone_transports_unref(transports);
+
+    linphone_core_enable_lime_x3dh(m_core, FALSE);
+
+    writeLog(logBeforeGetDevices);
+    const SettingsMap devices = m_settings ? m_settings->getDevices() : SettingsMap();
+    writeLog(logCompleteGetDevices);
+    linphone_core_set_mic_gain_db(m_core, devices.value(SettingKeys::captureGain).toFloat());
+    writeLog(logCompleteSetMicGain);
+
+    linphone_core_enable_echo_cancellation(m_core, TRUE);
+    linphone_core_enable_audio_adaptive_jittcomp(m_core, TRUE);
+    if (!m_options.playFile.isEmpty()) {
+        linphone_core_set_use_files(m_core, TRUE);
+        linphone_core_set_play_file(m_core, m_options.playFile.toLocal8Bit().constData());
+    }
+    linphone_core_start(m_core);
+
+    // The random port is chosen inside start.
+    LinphoneTransports *used = linphone_core_get_transports_used(m_core);
+    const int port = linphone_transports_get_udp_port(used);
+    linphone_transports_unref(used);
+    m_snapshot.update([port](EngineSnapshot::Data &data) {
+        data.sipPort = port;
+    });
+}
+
+void SipPhone::run()
+{
+    createCore();
+    if (!m_core) {
+        runTasks(m_mailbox.close(), false);
+        m_phoneRunAble.store(-1);
+        return;
+    }
+    writeLog(logRun);
+    registerSipAccount();
+
+    while (m_phoneRunAble.load() == 1) {
+        linphone_core_iterate(m_core);
+        serveRequests();
+        runTasks(m_mailbox.takeTasks(), true);
+        m_mailbox.waitForWork(kLoopWaitMs);
+    }
+
+    writeLog(logRunEnd);
+    finishCalls();
+    m_phoneRunAble.store(-1);
+    writeLog(logRunAbleEnded);
+    destroyCore();
+}
+
+void SipPhone::runTasks(std::deque<EngineMailbox::Task> tasks, bool run)
+{
+    for (EngineMailbox::Task &task : tasks)
+        task(run);
+}
+
+void SipPhone::finishCalls()
+{
+    for (LinphoneCall *call : {m_slots.current(), m_slots.transfer()}) {
+        if (call && !isEndState(call))
+            linphone_call_terminate(call);
+    }
+    // Let the core send the BYEs and see the calls end before the loop reports that it has ended.
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        linphone_core_iterate(m_core);
+        QThread::msleep(10);
+    } while ((m_slots.current() || m_slots.transfer()) && waited.elapsed() < kFinishCallsMs);
+}
+
+void SipPhone::destroyCore()
+{
+    // Requests and tasks that arrive from now on are not served: tasks complete with their default.
+    runTasks(m_mailbox.close(), false);
+    std::vector<LinphoneAddress *> targets;
+    const PostedRequests left = m_mailbox.takeRequests(&targets);
+    if (left.blindTarget)
+        targets.push_back(left.blindTarget);
+    for (LinphoneAddress *address : targets)
+        linphone_address_unref(address);
+
+    if (m_proxyConfig) {
+        linphone_proxy_config_unref(m_proxyConfig);
+        m_proxyConfig = nullptr;
+    }
+    linphone_core_stop(m_core);
+    m_slots.releaseCurrent();
+    m_slots.releaseTransfer();
+    m_slots.publish(m_snapshot);
+    linphone_core_unref(m_core);
+    m_core = nullptr;
+}
+
+QString SipPhone::sipIdentity(const QString &user, const QString &server, const QString &port, const QString &deviceId)
+{
+    return QStringLiteral("sip:") + user + QLatin1Char('@') + server + QLatin1Char(':') + port + QLatin1Char(';')
+        + identifierPrefix + deviceId;
+}
+
+void SipPhone::registerSipAccount()
+{
+    assertEngineThread();
+    const SettingsMap accounts = m_settings ? m_settings->getAccounts() : SettingsMap();
+    const QString server = accounts.value(SettingKeys::sipServerAddr);
+    const QString port = accounts.value(SettingKeys::sipPortNumber);
+    const QString user = accounts.value(SettingKeys::sipAccountName);
+    const QString password = accounts.value(SettingKeys::sipAccountPw);
+    if (accounts.value(SettingKeys::accountLogin) != QLatin1String("true") || server.isEmpty() || port.isEmpty()
+        || user.isEmpty() || password.isEmpty())
+        return;
+
+    if (m_proxyConfig)
+        linphone_proxy_config_unref(m_proxyConfig);
+    m_proxyConfig = linphone_core_create_proxy_config(m_core);
+
+    LinphoneFactory *factory = linphone_factory_get();
+    const QByteArray identityText = sipIdentity(user, server, port, m_deviceId).toLatin1();
+    LinphoneAddress *identity = linphone_factory_create_address(factory, identityText.constData());
+    if (!identity)
+        return;
+
+    LinphoneAuthInfo *auth = linphone_factory_create_auth_info(factory, linphone_address_get_username(identity),
+                                                               nullptr, password.toLatin1().constData(), nullptr,
+                                                               nullptr, nullptr);
+    linphone_core_clear_all_auth_info(m_core);
+    linphone_core_clear_proxy_config(m_core);
+    linphone_core_add_auth_info(m_core, auth);
+    linphone_auth_info_unref(auth);
+
+    linphone_proxy_config_set_identity_address(m_proxyConfig, identity);
+    linphone_proxy_config_set_server_addr(m_proxyConfig, (server + QLatin1Char(':') + port).toLatin1().constData());
+    linphone_proxy_config_set_expires(m_proxyConfig, 60);
+    linphone_proxy_config_enable_register(m_proxyConfig, TRUE);
+    linphone_address_unref(identity);
+    linphone_core_add_proxy_config(m_core, m_proxyConfig);
+    linphone_core_set_default_proxy_config(m_core, m_proxyConfig);
+
+    // The saved sound devices are applied here once device selection exists (init_sound_devices).
+    linphone_core_iterate(m_core);
+}
+
+void SipPhone::serveRequests()
+{
+    std::vector<LinphoneAddress *> replaced;
+    const PostedRequests requests = m_mailbox.takeRequests(&replaced);
+    for (LinphoneAddress *address : replaced)
+        linphone_address_unref(address);
+    if (!requests.any()) {
+        if (requests.blindTarget)
+            linphone_address_unref(requests.blindTarget);
+        return;
+    }
+    if (requests.accept)
+        serveAccept();
+    if (requests.holdToggle)
+        serveHoldToggle();
+    if (requests.hangupReason != 0)
+        serveHangup(requests.hangupReason);
+    if (requests.attendedTransfer)
+        serveAttendedTransfer();
+    if (requests.blindTransfer)
+        serveBlindTransfer(requests.blindTarget);
+    else if (requests.blindTarget)
+        linphone_address_unref(requests.blindTarget);
+    if (requests.reRegister)
+        serveReRegister();
+    m_slots.publish(m_snapshot);
+}
+
+void SipPhone::serveAccept()
+{
+    LinphoneCall *call = m_slots.current();
+    if (call && linphone_call_get_dir(call) == LinphoneCallIncoming
+        && linphone_call_get_state(call) == LinphoneCallStateIncomingReceived)
+        linphone_call_accept(call);
+}
+
+void SipPhone::serveHoldToggle()
+{
+    LinphoneCall *call = m_slots.transfer() ? m_slots.transfer() : m_slots.current();
+    if (!call)
+        return;
+    const LinphoneCallState state = linphone_call_get_state(call);
+    if (state == LinphoneCallStatePaused)
+        linphone_call_resume(call);
+    else if (state == LinphoneCallStateStreamsRunning)
+        linphone_call_pause(call);
+}
+
+void SipPhone::serveHangup(int reason)
+{
+    writeLog(logHangup);
+    if (LinphoneCall *transfer = m_slots.transfer()) {
+        writeLog(logTerminateTransferCall);
+        linphone_call_terminate(transfer);
+    } else if (LinphoneCall *current = m_slots.current()) {
+        if (linphone_call_get_dir(current) == LinphoneCallIncoming
+            && linphone_call_get_state(current) == LinphoneCallStateIncomingReceived) {
+            writeLog(logDeclineCurrentCall);
+            linphone_call_decline(current, LinphoneReason(reason));
+        } else {
+            writeLog(logTerminateCurrentCall);
+            linphone_call_terminate(current);
+        }
+    }
+}
+
+void SipPhone::serveAttendedTransfer()
+{
+    LinphoneCall *current = m_slots.current();
+    LinphoneCall *transfer = m_slots.transfer();
+    if (current && transfer) {
+        qDebug() << "current:" << CallUpdateEvent::handleText(current);
+        qDebug() << "transfer:" << CallUpdateEvent::handleText(transfer);
+        linphone_call_transfer_to_another(current, transfer);
+    }
+    m_slots.setTransferExecuted();
+}
+
+void SipPhone::serveBlindTransfer(LinphoneAddress *target)
+{
+    LinphoneCall *current = m_slots.current();
+    if (current && !m_slots.transfer() && target) {
+        const LinphoneCallState state = linphone_call_get_state(current);
+        if (state == LinphoneCallStateStreamsRunning || state == LinphoneCallStatePaused) {
+            linphone_call_transfer_to(current, target);
+            writeLog(logBlindTransfer);
+            linphone_call_terminate(current);
+        }
+    }
+    m_slots.setTransferExecuted();
+    if (target)
+        linphone_address_unref(target);
+}
+
+void SipPhone::serveReRegister()
+{
+    if (LinphoneProxyConfig *proxy = linphone_core_get_default_proxy_config(m_core)) {
+        linphone_proxy_config_edit(proxy);
+        linphone_proxy_config_enable_register(proxy, FALSE);
+        linphone_proxy_config_done(proxy);
+        linphone_core_remove_proxy_config(m_core, proxy);
+    }
+    registerSipAccount();
+}
+
+// --- core callbacks (engine thread, inside iterate) --------------------------------------------------
+
+SipPhone *SipPhone::ownerOf(LinphoneCore *core)
+{
+    return static_cast<SipPhone *>(linphone_core_cbs_get_user_data(linphone_core_get_current_callbacks(core)));
+}
+
+void SipPhone::onCallStateChanged(LinphoneCore *core, LinphoneCall *call, LinphoneCallState state, const char *message)
+{
+    if (SipPhone *self = ownerOf(core))
+        self->sip_call_state_changed(call, state, message);
+}
+
+void SipPhone::onRegistrationStateChanged(LinphoneCore *core, LinphoneProxyConfig *, LinphoneRegistrationState state,
+                                          const char *message)
+{
+    if (SipPhone *self = ownerOf(core))
+        self->registration_state_changed(state, message);
+}
+
+void SipPhone::sip_call_state_changed(LinphoneCall *call, LinphoneCallState state, const char *message)
+{
+    assertEngineThread();
+    const CallStateHandler::Outcome outcome = m_callStates.handle(call, state, message);
+    if (outcome.incomingTaken)
+        Q_EMIT signal_call_incoming();
+    if (outcome.outgoingTaken)
+        Q_EMIT signal_call_outcoming();
+    Q_EMIT signal_LinphoneCallUpdate(outcome.event);
+}
+
+void SipPhone::registration_state_changed(LinphoneRegistrationState state, const char *message)
+{
+    assertEngineThread();
+    if (state == LinphoneRegistrationProgress || state == LinphoneRegistrationOk || state == LinphoneRegistrationCleared
+        || state == LinphoneRegistrationFailed) {
+        const QString userId = m_settings ? m_settings->getAccounts().value(SettingKeys::accountName) : QString();
+        Q_EMIT signal_registration_state(int(state), userId);
+    }
+    writeLog(logRegistrationState.arg(QString::fromUtf8(message)));
+}

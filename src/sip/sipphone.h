@@ -1,0 +1,204 @@
+#pragma once
+
+#include "sip/callinfo.h"
+#include "sip/callslots.h"
+#include "sip/callsoundsink.h"
+#include "sip/callstatehandler.h"
+#include "sip/callupdateevent.h"
+#include "sip/enginemailbox.h"
+#include "sip/enginesnapshot.h"
+#include "sip/guitarget.h"
+#include "sip/sipphoneoptions.h"
+#include "sip/transferpagehost.h"
+
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <future>
+#include <optional>
+#include <type_traits>
+
+#include <linphone/core.h>
+
+class SettingsStore;
+
+// The telephone engine: one QThread that owns the liblinphone core, registers the user's SIP account
+// and runs the core's iteration loop.
+//
+// Threads. Every liblinphone call happens on the engine thread (the core is not safe to use from a
+// second thread while it iterates). The core is created at the start of run() and destroyed at its
+// end. Other threads talk to the engine in three ways:
+//   - posted requests (request*()): one-shot flags the loop serves within one turn, in the order
+//     accept, hold toggle, hang-up, attended transfer, blind transfer, re-register;
+//   - tasks (runOnEngine / postToEngine): work the loop runs after the requests; runOnEngine waits for
+//     the result. Posting either wakes the loop's 20 ms wait at once;
+//   - the published snapshot (snapshot(), isIdle(), ...): call slots and states, read without the core.
+// The engine reports through queued signals, and reaches the popup window's sound player and the
+// transfer page through GuiTarget (queued calls, in order).
+//
+// Lifetime. Constructed on the GUI thread, started at once; the loop runs while phoneRunAble() is 1.
+// stopPhone() (or destruction) ends it: the loop terminates any call, lets the core send the BYEs,
+// sets phoneRunAble() to -1, then stops and releases the core; the destructor waits for the thread.
+class SipPhone : public QThread {
+    Q_OBJECT
+public:
+    // GUI thread, before instance(): the settings store the engine reads (not owned) and its options.
+    static void configure(SettingsStore *settings, const SipPhoneOptions &options = {});
+    // GUI thread: the process-wide engine (g_SipPhone), created and started on first use.
+    static SipPhone *instance();
+    // GUI thread: deletes the process-wide engine (the main window's destructor).
+    static void destroyInstance();
+
+    // GUI thread. A test may run its own engine; the core's callbacks reach the engine that owns it.
+    explicit SipPhone(SettingsStore *settings, const SipPhoneOptions &options = {}, QObject *parent = nullptr);
+    ~SipPhone() override;
+
+    // Set by the in-call screen when it holds the call to start a transfer, cleared by the transfer
+    // screens. GUI thread only.
+    bool transferProcessing = false;
+
+    // --- any thread -------------------------------------------------------------------------------
+    // 1 = loop runs; 0 = stop requested; -1 = loop has ended (calls terminated).
+    int phoneRunAble() const { return m_phoneRunAble.load(); }
+    // If the loop runs, asks it to end.
+    void stopPhone();
+
+    void requestReRegister();
+    void requestAccept();
+    void requestHoldToggle();
+    // reason: a LinphoneReason (the screens pass 3, Declined); 0 is ignored.
+    void requestHangup(int reason);
+    void requestAttendedTransfer();
+    // Takes over one reference to the target (an address from createAddress).
+    void requestBlindTransfer(LinphoneAddress *target);
+
+    EngineSnapshot::Data snapshot() const { return m_snapshot.get(); }
+    bool isIdle() const;
+    bool isIncomingRinging() const;
+    int currentCallHoldState() const;  // -1 none/other, 0 StreamsRunning, 1 Paused
+    int transferCallHoldState() const;
+    QString lastCallerNumber() const { return m_snapshot.get().lastCallerNumber; }
+    // A copy of the CallInfo of the call in a slot whose handle text (as in the event's `call` key) is
+    // given; empty when no slot holds such a call.
+    std::optional<CallInfo> callInfo(const QString &callHandle);
+
+    // Where the popup window's call sounds and the transfer-page switch go; null to drop them. The
+    // objects live on the GUI thread.
+    void setCallSoundSink(CallSoundSink *sink) { m_sounds.set(sink); }
+    void setTransferPageHost(TransferPageHost *host) { m_transferPage.set(host); }
+
+    // --- GUI thread (run on the engine, waiting for it where there is a result) ---------------------
+    // Asks the core to refresh every registration now.
+    void refreshRegisters();
+    // The core's default account, or null when there is no core. The handle may be used only inside
+    // engine tasks.
+    LinphoneAccount *defaultAccount();
+    // Configures the core's log from the debug switch (`debugModel` "1": "core.log" in the log
+    // directory, 30 MiB, level debug; otherwise fatal only). When not at start-up and the switch is
+    // off, the files directly inside the log directory are deleted.
+    void setCoreLog(bool atStartup);
+
+    // Runs f on the engine thread and returns its result; runs it directly on the engine thread.
+    // When the loop has ended (or ends before running it), f is not run and a default value returns.
+    // The engine must be started. Never call it while holding something the engine thread waits for.
+    template <class F>
+    std::invoke_result_t<F> runOnEngine(F f);
+    // Queues f for the engine thread without waiting; dropped when the loop has ended.
+    template <class F>
+    void postToEngine(F f);
+    bool isEngineThread() const { return QThread::currentThread() == this; }
+
+    // --- engine thread ------------------------------------------------------------------------------
+    // Builds and registers the account from the settings; nothing when signed out or incomplete.
+    void registerSipAccount();
+    LinphoneCore *core() const;
+    CallSlots &callSlots();
+    // The identity registered for an account: "sip:" + user + "@" + server + ":" + port + ";" +
+    // "Identifier:" + the device identifier.
+    static QString sipIdentity(const QString &user, const QString &server, const QString &port,
+                               const QString &deviceId);
+
+Q_SIGNALS:
+    void signal_registration_state(int state, QString userId);
+    void signal_call_incoming();
+    void signal_call_outcoming();
+    void signal_LinphoneCallUpdate(QMap<QString, QString> event);
+
+protected:
+    void run() override;
+
+private:
+    static void onCallStateChanged(LinphoneCore *core, LinphoneCall *call, LinphoneCallState state,
+                                   const char *message);
+    static void onRegistrationStateChanged(LinphoneCore *core, LinphoneProxyConfig *proxy,
+                                           LinphoneRegistrationState state, const char *message);
+    static SipPhone *ownerOf(LinphoneCore *core);
+
+    void createCore();
+    QString chooseConfigPath() const;
+    void applyCoreLogLevel(bool debugMode);
+    void destroyCore();
+    void finishCalls();
+    void sip_call_state_changed(LinphoneCall *call, LinphoneCallState state, const char *message);
+    void registration_state_changed(LinphoneRegistrationState state, const char *message);
+
+    void serveRequests();
+    void serveAccept();
+    void serveHoldToggle();
+    void serveHangup(int reason);
+    void serveAttendedTransfer();
+    void serveBlindTransfer(LinphoneAddress *target);
+    void serveReRegister();
+    void runTasks(std::deque<EngineMailbox::Task> tasks, bool run);
+    void assertEngineThread() const;
+    bool debugModeOn() const;
+
+    SettingsStore *m_settings;
+    SipPhoneOptions m_options;
+    QString m_deviceId;
+
+    // Engine thread only.
+    LinphoneCore *m_core = nullptr;
+    LinphoneProxyConfig *m_proxyConfig = nullptr; // one reference: the account of the last registration
+    CallSlots m_slots;
+    CallStateHandler m_callStates;
+
+    std::atomic<int> m_phoneRunAble{1};
+    EngineMailbox m_mailbox;
+    EngineSnapshot m_snapshot;
+    GuiTarget<CallSoundSink> m_sounds;
+    GuiTarget<TransferPageHost> m_transferPage;
+};
+
+// The process-wide engine; set by SipPhone::instance(), cleared when that engine is destroyed.
+extern SipPhone *g_SipPhone;
+
+template <class F>
+std::invoke_result_t<F> SipPhone::runOnEngine(F f)
+{
+    using T = std::invoke_result_t<F>;
+    if (isEngineThread())
+        return f();
+    auto promise = std::make_shared<std::promise<T>>();
+    std::future<T> result = promise->get_future();
+    m_mailbox.postTask([promise, f = std::move(f)](bool run) mutable {
+        if constexpr (std::is_void_v<T>) {
+            if (run)
+                f();
+            promise->set_value();
+        } else {
+            promise->set_value(run ? f() : T{});
+        }
+    });
+    return result.get();
+}
+
+template <class F>
+void SipPhone::postToEngine(F f)
+{
+    m_mailbox.postTask([f = std::move(f)](bool run) mutable {
+        if (run)
+            f();
+    });
+}

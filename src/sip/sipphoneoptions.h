@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// How the engine finds its files and media. The defaults are the program's: the program directory is
+// the current directory (set at start-up) and the data directory is AppPaths::dataDir().
+// Tests point both at temporary directories and give a play file, because a machine without a sound
+// card carries no RTP otherwise and the core ends such calls after its no-RTP timeout.
+struct SipPhoneOptions {
+    // Holds the installed "linphonerc" and "share/sounds". Empty: the current directory.
+    QString programDir;
+    // Holds the writable "linphonerc" copy, the core's own files and "logs". Empty: AppPaths::dataDir().
+    QString dataDir;
+    // When not empty, calls stream from this 16-bit WAV file and to no sound card (headless media);
+    // it is also the music the far end hears while we hold it.
+    QString playFile;
+};

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QString>
+
+// Every fixed text of the SIP engine in one place: log lines, status texts of the call-update event,
+// caller placeholders, the program's identity towards the SIP server and its sound files.
+namespace SipPhoneTexts {
+// Identity
+inline const QString appVersion = QStringLiteral("1.1.8");
+inline const QString userAgentName = QStringLiteral("RedavUV - Windows");
+inline const QString identifierPrefix = QStringLiteral("Identifier:");
+
+// Caller placeholders
+inline const QString unknownCaller = QStringLiteral("不明");
+inline const QString withheldNumber = QStringLiteral("非通知設定");
+inline const QString monitorCaller = QStringLiteral("MONITOR");
+
+// `phonestatus` values
+inline const QString statusCalling = QStringLiteral("発信中");
+inline const QString statusTransferCalling = QStringLiteral("転送発信中");
+inline const QString statusTalking = QStringLiteral("通話中");
+inline const QString statusTransferTalking = QStringLiteral("転送先通話中");
+inline const QString statusHeld = QStringLiteral("保留中");
+inline const QString statusTransferHeld = QStringLiteral("転送先保留中");
+inline const QString statusHeldByRemote = QStringLiteral("相手保留中");
+inline const QString statusTransferHeldByRemote = QStringLiteral("転送先相手保留中");
+
+// `special_message` values
+inline const QString currentCallReleased = QStringLiteral("current_call_released");
+inline const QString inTransferCurrentCallReleased = QStringLiteral("intransfer_current_call_released");
+inline const QString transferCallReleased = QStringLiteral("transferCall_released");
+
+// Sounds, relative to the program directory
+inline const QString ringSound = QStringLiteral("./share/sounds/ring.wav");
+inline const QString ringbackSound = QStringLiteral("./share/sounds/ringback.wav");
+inline const QString holdSound = QStringLiteral("./share/sounds/hold.wav");
+inline const QString hangupSound = QStringLiteral("./share/sounds/hangup.wav");
+inline const QString failedSound = QStringLiteral("./share/sounds/failed.wav");
+
+// Core configuration and log files
+inline const QString configFile = QStringLiteral("linphonerc");
+inline const QString coreLogFile = QStringLiteral("core.log");
+constexpr long long coreLogMaxBytes = 31457280; // 30 MiB
+
+// Log lines: lifecycle
+inline const QString logNew = QStringLiteral("[SipPhone] new SipPhone()");
+inline const QString logStart = QStringLiteral("[SipPhone]  g_SipPhone->start()");
+inline const QString logBeforeSetCoreLog = QStringLiteral("before set core log");
+inline const QString logAppVersion = QStringLiteral("Windows desktop app version:");
+inline const QString logBeforeCoreNew = QStringLiteral("before core new");
+inline const QString logSetPermissionsFailed = QStringLiteral("setPermissions to linphonerc failed");
+inline const QString logCopyFailed = QStringLiteral("copy %1 to %2 failed");
+inline const QString logConfigPath = QStringLiteral("config_path : %1");
+inline const QString logAfterCoreNew = QStringLiteral("after core new");
+inline const QString logBeforeGetDevices = QStringLiteral("before get devices");
+inline const QString logCompleteGetDevices = QStringLiteral("complete get devices");
+inline const QString logCompleteSetMicGain = QStringLiteral("complete set mic gain db");
+inline const QString logRun = QStringLiteral("[SipPhone]  run");
+inline const QString logRunEnd = QStringLiteral("SipPhone::run end");
+inline const QString logRunAbleEnded = QStringLiteral("phoneRunAble = -1");
+inline const QString logDestructor = QStringLiteral("~SipPhone");
+inline const QString logDestructorEnd = QStringLiteral("~SipPhone end");
+inline const QString logRegistrationState = QStringLiteral("[registration_state_changed] %1");
+
+// Log lines: call states
+inline const QString logStatePrefix = QStringLiteral("[SipPhone] sip_call_state_changed: ");
+inline const QString logIncomingReceived = logStatePrefix + QStringLiteral("LinphoneCallIncomingReceived");
+inline const QString logOutgoingInit = logStatePrefix + QStringLiteral("LinphoneCallOutgoingInit");
+inline const QString logStreamsRunning = logStatePrefix + QStringLiteral("LinphoneCallStreamsRunning");
+inline const QString logPaused = logStatePrefix + QStringLiteral("LinphoneCallPaused");
+inline const QString logPausedByRemote = logStatePrefix + QStringLiteral("LinphoneCallPausedByRemote");
+inline const QString logEnd = logStatePrefix + QStringLiteral("LinphoneCallEnd");
+inline const QString logReleased = logStatePrefix + QStringLiteral("LinphoneCallReleased");
+inline const QString logBusyDecline = QStringLiteral("busy decline call");
+inline const QString logIncomingCallId = QStringLiteral("[SipPhone] IncomingReceived callId: %1");
+inline const QString logCallerNumber = QStringLiteral("callerNumber %1");
+inline const QString logNotMatchCall = QStringLiteral("[CallManager] not match call");
+inline const QString logCurrentCallEnd = QStringLiteral("[SipPhone] current call end");
+inline const QString logCallerLeftDuringTransfer = QStringLiteral("[SipPhone] 保留転送中に発信元から切断");
+inline const QString callerJsonError = QStringLiteral("[OnCallView::viewWillAppear] JSON parsing error: %1");
+
+// Log lines: served requests
+inline const QString logHangup = QStringLiteral("[SipPhone]hangup");
+inline const QString logTerminateTransferCall = QStringLiteral("[SipPhone] linphone_call_terminate transferCall");
+inline const QString logDeclineCurrentCall = QStringLiteral("[SipPhone] linphone_call_decline currentCall");
+inline const QString logTerminateCurrentCall = QStringLiteral("[SipPhone] linphone_call_terminate currentCall");
+inline const QString logBlindTransfer = QStringLiteral("[SipPhone] ブランド転送 -> linphone_call_terminate currentCall");
+} // namespace SipPhoneTexts
