@@ -50,7 +50,9 @@ void KeyTonePlayer::startWorker(const QString &firstPath)
     m_thread = new QThread;
     m_player->moveToThread(m_thread);
     connect(m_thread, &QThread::started, m_player, &WindowSoundPlayer::slot_process);
-    connect(m_player, &WindowSoundPlayer::windowsoundplayer_finished, m_thread, &QThread::quit);
+    // Direct: the worker ends its own event loop, so waiting for it never needs the GUI thread's loop.
+    connect(m_player, &WindowSoundPlayer::windowsoundplayer_finished, m_thread, &QThread::quit,
+            Qt::DirectConnection);
     // The notice is queued; by the time it arrives play() may have retired this worker already.
     const quint64 generation = ++m_generation;
     connect(m_thread, &QThread::finished, this, [this, generation] {
