@@ -65,9 +65,15 @@ void SettingData::httpServiceAPI(const QString &url, const QString &origin, cons
     });
 }
 
+QByteArray SettingData::replyBody(QNetworkReply *reply)
+{
+    // A reply aborted by the transfer timeout is closed and has no body to read.
+    return reply->isReadable() ? reply->readAll() : QByteArray();
+}
+
 QJsonObject SettingData::parseJsonObject(QNetworkReply *reply)
 {
-    return parseJsonObject(reply->readAll());
+    return parseJsonObject(replyBody(reply));
 }
 
 QJsonObject SettingData::parseJsonObject(const QByteArray &text)

@@ -50,6 +50,7 @@ public:
     // The reply's body as a JSON object; an empty object when it is not valid JSON or not an object.
     static QJsonObject parseJsonObject(QNetworkReply *reply);
     static QJsonObject parseJsonObject(const QByteArray &text);
+    static QByteArray replyBody(QNetworkReply *reply);
 
     // Sign-in with the stored e-mail and password. silent: the re-login after an expired cookie
     // (no result signal on success, signed out when the server refuses).

@@ -75,7 +75,7 @@ void SettingData::checkVersion()
 {
     httpServiceAPI(serviceUrl(QStringLiteral("checkVersion")), accountValue(SettingKeys::serverAddr), QString(),
                    QStringLiteral("GET"), QString(), [this](QNetworkReply *reply) {
-                       const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+                       const QJsonDocument document = QJsonDocument::fromJson(replyBody(reply));
                        if (!document.isObject() && reply->error() != QNetworkReply::NoError) {
                            writeLog(ServiceLog::versionFailed(reply->errorString()), 1);
                            return;

@@ -1,0 +1,816 @@
+// SettingData's account-server client against the running stand-in over HTTPS: the exact requests,
+// sign-in, the expired-login repair, the lists, the status, the version check and the faults.
+#include "api/extraca.h"
+#include "api/mainviewhost.h"
+#include "api/settingdata.h"
+#include "serviceconfig.h"
+#include "standinserver.h"
+#include "storage/settingkeys.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using LoginResult = QMap<QString, QString>;
+
+namespace {
+const QString kDemoEmail = QStringLiteral("demo@vantuai.example");
+const QString kPassword = QStringLiteral("password");
+const QString kStatusPath = QStringLiteral("/api/mobile/staffOfflineStatus");
+
+// Records what the client asks of the main window.
+class MainViewHostDouble : public MainViewHost {
+public:
+    struct Alert {
+        QString message;
+        QString url;
+        bool forced = false;
+    };
+    int updateMainViewCalls = 0;
+    QList<Alert> alerts;
+
+    void updateMainView() override { ++updateMainViewCalls; }
+    void showVersionAlert(const QString &message, const QString &url, bool forced) override
+    {
+        alerts.append({message, url, forced});
+    }
+};
+
+QString pathOf(const QString &operation)
+{
+    static const QMap<QString, QString> paths{
+        {QStringLiteral("checkVersion"), QStringLiteral("/api/mobile/checkVersion")},
+        {QStringLiteral("registerAccount"), QStringLiteral("/api/mobile/login")},
+        {QStringLiteral("getAddressContactList"), QStringLiteral("/api/mobile/getDirectories")},
+        {QStringLiteral("getHistoryDataList"), QStringLiteral("/api/mobile/callHistory")},
+        {QStringLiteral("getOutlinePhoneNumber"), QStringLiteral("/api/mobile/getPhoneNumber")},
+        {QStringLiteral("getOnLineStatus"), kStatusPath},
+        {QStringLiteral("setOnLineStatus"), kStatusPath},
+        {QStringLiteral("clearOnLineStatus"), kStatusPath},
+    };
+    return paths.value(operation);
+}
+} // namespace
+
+class TestSettingData : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void requestFrame_data();
+    void requestFrame();
+    void emptyCookieSendsNoCookieHeader();
+
+    void loginSuccess_data();
+    void loginSuccess();
+    void loginRefused_data();
+    void loginRefused();
+    void silentLogin_data();
+    void silentLogin();
+    void autoLoginWhileSignedOutDoesNothing();
+
+    void expiredLoginIsRepaired_data();
+    void expiredLoginIsRepaired();
+    void successAsText_data();
+    void successAsText();
+
+    void directoryPages_data();
+    void directoryPages();
+    void directoryFailureKeepsPages();
+    void historyPages_data();
+    void historyPages();
+    void outboundNumbers_data();
+    void outboundNumbers();
+
+    void onlineStatus_data();
+    void onlineStatus();
+    void versionCheck_data();
+    void versionCheck();
+
+    void faultsTakeFailurePath_data();
+    void faultsTakeFailurePath();
+
+private:
+    void setAccounts(const SettingsMap &values);
+    bool signIn();
+    void run(const QString &operation);
+    // Waits until the client has handled every reply of the requests it sent since `since`.
+    bool waitForReplies(QSignalSpy &finished, int count);
+    SettingsMap storedAccounts() const; // read from the database file through its own connection
+    QList<LoggedRequest> waitForRequests(int from, int count);
+
+    StandinServer m_standin;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SettingData> m_data;
+    MainViewHostDouble m_host;
+};
+
+void TestSettingData::initTestCase()
+{
+    QString error;
+    QVERIFY2(m_standin.start(&error), qPrintable(error));
+    // The stand-in's test CA joins the system roots, exactly as the program does with ca.pem.
+    QVERIFY2(ExtraCa::addToDefaultConfiguration(m_standin.caFile(), &error), qPrintable(error));
+}
+
+void TestSettingData::init()
+{
+    QVERIFY(m_standin.control(QStringLiteral("reset")).value(QStringLiteral("ok")).toBool());
+    m_host = MainViewHostDouble();
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_data = std::make_unique<SettingData>(m_dir->filePath(QStringLiteral("sftpdata")), &m_host);
+    setAccounts({{SettingKeys::serverAddr, m_standin.address()}});
+}
+
+void TestSettingData::cleanup()
+{
+    m_data.reset(); // closes the default database connection before the next test opens one
+    m_dir.reset();
+}
+
+void TestSettingData::setAccounts(const SettingsMap &values)
+{
+    SettingsMap accounts = m_data->getAccounts();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        accounts.insert(it.key(), it.value());
+    m_data->save_accounts(accounts);
+}
+
+// Signs in as the demo user and marks the account signed in, as the login screen does.
+bool TestSettingData::signIn()
+{
+    setAccounts({{SettingKeys::accountEmail, kDemoEmail},
+                 {SettingKeys::accountPassword, kPassword},
+                 {SettingKeys::signinType, QStringLiteral("Manual")}});
+    QSignalSpy result(m_data.get(), &SettingData::signal_login_result);
+    m_data->registerAccount(false);
+    if (!result.wait(10000) || result.at(0).at(0).value<LoginResult>().value(QStringLiteral("success")) != "true")
+        return false;
+    setAccounts({{SettingKeys::accountLogin, QStringLiteral("true")}});
+    return true;
+}
+
+void TestSettingData::run(const QString &operation)
+{
+    if (operation == QLatin1String("checkVersion"))
+        m_data->checkVersion();
+    else if (operation == QLatin1String("registerAccount"))
+        m_data->registerAccount(false);
+    else if (operation == QLatin1String("getAddressContactList"))
+        m_data->getAddressContactList(1);
+    else if (operation == QLatin1String("getHistoryDataList"))
+        m_data->getHistoryDataList(QString());
+    else if (operation == QLatin1String("getOutlinePhoneNumber"))
+        m_data->getOutlinePhoneNumber();
+    else if (operation == QLatin1String("getOnLineStatus"))
+        m_data->getOnLineStatus();
+    else if (operation == QLatin1String("setOnLineStatus"))
+        m_data->setOnLineStatus(QStringLiteral("会議中"), QStringLiteral("60"));
+    else if (operation == QLatin1String("clearOnLineStatus"))
+        m_data->clearOnLineStatus();
+    else
+        QFAIL(qPrintable(QStringLiteral("unknown operation ") + operation));
+}
+
+// The access manager reports a reply finished just before the client's own handler runs in the same
+// emission; one more turn of the event loop lets that handler finish.
+bool TestSettingData::waitForReplies(QSignalSpy &finished, int count)
+{
+    while (finished.count() < count) {
+        if (!finished.wait(15000))
+            return false;
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
+SettingsMap TestSettingData::storedAccounts() const
+{
+    SettingsMap map;
+    const QString name = QStringLiteral("verify");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(m_data->databaseFile());
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("SELECT Key, Value FROM settings WHERE Category=1"));
+            while (query.next())
+                map.insert(query.value(0).toString(), query.value(1).toString());
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return map;
+}
+
+QList<LoggedRequest> TestSettingData::waitForRequests(int from, int count)
+{
+    QList<LoggedRequest> requests;
+    QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired()) {
+        requests = m_standin.requests(from);
+        if (requests.size() >= count)
+            break;
+        QTest::qWait(20);
+    }
+    return requests;
+}
+
+// ---- Request frame ------------------------------------------------------------------------------
+
+void TestSettingData::requestFrame_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("withCookie");
+
+    QTest::newRow("version check: GET, no cookie") << "checkVersion" << "GET" << "" << false;
+    QTest::newRow("login: compact body, email first, no cookie")
+        << "registerAccount" << "POST" << R"({"email":"demo@vantuai.example","password":"password"})" << false;
+    QTest::newRow("directory: limit as number, page as text")
+        << "getAddressContactList" << "POST" << R"({"limit":20,"page":"1"})" << true;
+    QTest::newRow("history: GET") << "getHistoryDataList" << "GET" << "" << true;
+    QTest::newRow("outbound numbers: POST, empty body") << "getOutlinePhoneNumber" << "POST" << "" << true;
+    QTest::newRow("status: GET") << "getOnLineStatus" << "GET" << "" << true;
+    QTest::newRow("status change: PATCH with duration and name")
+        << "setOnLineStatus" << "PATCH" << R"({"duration":"60","name":"会議中"})" << true;
+    QTest::newRow("status clear: DELETE") << "clearOnLineStatus" << "DELETE" << "" << true;
+}
+
+void TestSettingData::requestFrame()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, method);
+    QFETCH(QString, body);
+    QFETCH(bool, withCookie);
+    QVERIFY(signIn());
+    const QString cookie = m_data->getAccounts().value(SettingKeys::cookie);
+    QVERIFY(!cookie.isEmpty());
+
+    const int mark = m_standin.requestCount();
+    run(operation);
+    const QList<LoggedRequest> sent = waitForRequests(mark, 1);
+    QVERIFY(!sent.isEmpty());
+    const LoggedRequest &request = sent.first();
+    QCOMPARE(request.method, method);
+    QCOMPARE(request.path, pathOf(operation));
+    QCOMPARE(request.body, body);
+    QCOMPARE(request.header(QStringLiteral("Content-Type")), QStringLiteral("application/json"));
+    QCOMPARE(request.header(QStringLiteral("Content-Length")), QString::number(body.toUtf8().size()));
+    QCOMPARE(request.header(QStringLiteral("Authorization")), QString::fromLatin1(ServiceConfig::kBasicCredential));
+    QCOMPARE(request.header(QStringLiteral("Origin")), m_standin.address());
+    QCOMPARE(request.header(QStringLiteral("User-Agent")), QStringLiteral("deviceInfo:desktop-windows ver:1.1.8"));
+    QCOMPARE(request.hasHeader(QStringLiteral("Cookie")), withCookie);
+    if (withCookie)
+        QCOMPARE(request.header(QStringLiteral("Cookie")), cookie);
+}
+
+void TestSettingData::emptyCookieSendsNoCookieHeader()
+{
+    // Signed in but without a cookie: the 401 answer would start the repair, keep it out of the test.
+    m_data->setTiming({30000, 600000, 600000});
+    setAccounts({{SettingKeys::accountLogin, QStringLiteral("true")}, {SettingKeys::cookie, QString()}});
+    const int mark = m_standin.requestCount();
+    m_data->getOnLineStatus();
+    const QList<LoggedRequest> sent = waitForRequests(mark, 1);
+    QCOMPARE(sent.size(), 1);
+    QVERIFY(!sent.first().hasHeader(QStringLiteral("Cookie")));
+    QCOMPARE(sent.first().header(QStringLiteral("Content-Length")), QStringLiteral("0"));
+}
+
+// ---- Sign-in ------------------------------------------------------------------------------------
+
+void TestSettingData::loginSuccess_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("sipUser");
+    QTest::addColumn<QString>("sipPassword");
+
+    QTest::newRow("demo user") << kDemoEmail << "1" << "山田 太郎" << "demo_vantu_1001" << "vantu-sip-1001-secret";
+    QTest::newRow("password of exactly one block")
+        << "suzuki@vantuai.example" << "3" << "鈴木 一郎" << "demo_vantu_1003" << "sip1003-16-bytes";
+    // A 10-character SIP user gives a key that is too short: stored empty, the login still succeeds.
+    QTest::newRow("key too short") << "shortkey@vantuai.example" << "4" << "高橋 健太" << "shortkey04" << "";
+}
+
+void TestSettingData::loginSuccess()
+{
+    QFETCH(QString, email);
+    QFETCH(QString, id);
+    QFETCH(QString, name);
+    QFETCH(QString, sipUser);
+    QFETCH(QString, sipPassword);
+    setAccounts({{SettingKeys::accountEmail, email}, {SettingKeys::accountPassword, kPassword}});
+
+    QSignalSpy result(m_data.get(), &SettingData::signal_login_result);
+    m_data->registerAccount(false);
+    QVERIFY(result.wait(10000));
+    QCOMPARE(result.count(), 1);
+    const LoginResult expected{{"type", "Manual"}, {"success", "true"}, {"message", ""}};
+    QCOMPARE(result.at(0).at(0).value<LoginResult>(), expected);
+
+    const SettingsMap stored = storedAccounts();
+    // Both Set-Cookie lines, attributes dropped, in the order the server sent them.
+    QVERIFY2(QRegularExpression(QStringLiteral("^XSRF-TOKEN=[0-9a-f]+;vantuai_session=[0-9a-f]+;$"))
+                 .match(stored.value(SettingKeys::cookie))
+                 .hasMatch(),
+             qPrintable(stored.value(SettingKeys::cookie)));
+    QCOMPARE(stored.value(SettingKeys::accountId), id);
+    QCOMPARE(stored.value(SettingKeys::accountName), name);
+    QCOMPARE(stored.value(SettingKeys::sipAccountName), sipUser);
+    QCOMPARE(stored.value(SettingKeys::sipAccountPw), sipPassword);
+    QCOMPARE(stored.value(SettingKeys::sipServerAddr), QStringLiteral("127.0.0.1"));
+    QCOMPARE(stored.value(SettingKeys::sipPortNumber), QStringLiteral("5060"));
+    // Marking the account signed in is the login screen's part.
+    QVERIFY(!stored.contains(SettingKeys::accountLogin));
+}
+
+void TestSettingData::loginRefused_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("wrong password") << kDemoEmail << "wrong" << "パスワードまたはメールアドレスが正しくありません";
+    QTest::newRow("stopped account") << "stopped@vantuai.example" << kPassword
+                                     << "アカウントが停止されています。または、管理者ではないです";
+    QTest::newRow("unknown e-mail") << "nobody@vantuai.example" << kPassword
+                                    << "パスワードまたはメールアドレスが正しくありません";
+}
+
+void TestSettingData::loginRefused()
+{
+    QFETCH(QString, email);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    setAccounts({{SettingKeys::accountEmail, email}, {SettingKeys::accountPassword, password}});
+    const SettingsMap before = storedAccounts();
+
+    QSignalSpy result(m_data.get(), &SettingData::signal_login_result);
+    m_data->registerAccount(false);
+    QVERIFY(result.wait(10000));
+    const LoginResult expected{{"type", "Manual"}, {"success", "false"}, {"message", message}};
+    QCOMPARE(result.at(0).at(0).value<LoginResult>(), expected);
+    QCOMPARE(storedAccounts(), before);
+    QCOMPARE(m_host.updateMainViewCalls, 0);
+}
+
+void TestSettingData::silentLogin_data()
+{
+    QTest::addColumn<QString>("signinType");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("staysSignedIn");
+
+    QTest::newRow("accepted: new cookie, no signal") << "Manual" << kPassword << true;
+    QTest::newRow("no stored type counts as Manual") << "" << kPassword << true;
+    QTest::newRow("refused: signed out, main view updated, failure emitted") << "Manual" << "wrong" << false;
+    // Single sign-on renewal is not built yet: it takes the refused path.
+    QTest::newRow("single sign-on user") << "Google" << kPassword << false;
+}
+
+void TestSettingData::silentLogin()
+{
+    QFETCH(QString, signinType);
+    QFETCH(QString, password);
+    QFETCH(bool, staysSignedIn);
+    QVERIFY(signIn());
+    const QString oldCookie = m_data->getAccounts().value(SettingKeys::cookie);
+    setAccounts({{SettingKeys::signinType, signinType}, {SettingKeys::accountPassword, password}});
+
+    QSignalSpy result(m_data.get(), &SettingData::signal_login_result);
+    m_data->autoLogin();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_data->isLoginInProgress(), 10000);
+
+    const SettingsMap stored = storedAccounts();
+    if (staysSignedIn) {
+        QCOMPARE(result.count(), 0);
+        QCOMPARE(stored.value(SettingKeys::accountLogin), QStringLiteral("true"));
+        QVERIFY(!stored.value(SettingKeys::cookie).isEmpty());
+        QVERIFY(stored.value(SettingKeys::cookie) != oldCookie);
+        QCOMPARE(m_host.updateMainViewCalls, 0);
+    } else {
+        QCOMPARE(result.count(), 1);
+        const LoginResult userInfo = result.at(0).at(0).value<LoginResult>();
+        QCOMPARE(userInfo.value("type"), signinType);
+        QCOMPARE(userInfo.value("success"), QStringLiteral("false"));
+        QVERIFY(!userInfo.value("message").isEmpty());
+        QCOMPARE(stored.value(SettingKeys::accountLogin), QStringLiteral("false"));
+        QCOMPARE(stored.value(SettingKeys::cookie), oldCookie);
+        QCOMPARE(m_host.updateMainViewCalls, 1);
+    }
+}
+
+void TestSettingData::autoLoginWhileSignedOutDoesNothing()
+{
+    setAccounts({{SettingKeys::accountEmail, kDemoEmail}, {SettingKeys::accountPassword, kPassword},
+                 {SettingKeys::accountLogin, QStringLiteral("false")}});
+    QSignalSpy finished(m_data->findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished);
+    m_data->autoLogin();
+    QVERIFY(!m_data->isLoginInProgress());
+    // A request would have been created synchronously; none was.
+    QCOMPARE(m_data->findChildren<QNetworkReply *>().size(), 0);
+    QCOMPARE(finished.count(), 0);
+}
+
+// ---- Expired login ------------------------------------------------------------------------------
+
+void TestSettingData::expiredLoginIsRepaired_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("status") << "getOnLineStatus";
+    QTest::newRow("status change: same name and duration") << "setOnLineStatus";
+    QTest::newRow("first history page") << "getHistoryDataList";
+}
+
+// Real delays (200 ms, 2000 ms): the order of the requests shows the repair, not the clock.
+void TestSettingData::expiredLoginIsRepaired()
+{
+    QFETCH(QString, operation);
+    QVERIFY(signIn());
+    const QString oldCookie = m_data->getAccounts().value(SettingKeys::cookie);
+    QVERIFY(m_standin.control(QStringLiteral("expire-sessions")).value(QStringLiteral("expired")).toInt() >= 1);
+
+    QSignalSpy status(m_data.get(), &SettingData::signal_onlinestatus_update);
+    QSignalSpy history(m_data.get(), &SettingData::signal_get_history_result);
+    const int mark = m_standin.requestCount();
+    run(operation);
+    QSignalSpy &done = operation == QLatin1String("getHistoryDataList") ? history : status;
+    QVERIFY(done.wait(15000));
+    QCOMPARE(done.count(), 1);
+
+    const QList<LoggedRequest> sent = m_standin.requests(mark);
+    QCOMPARE(sent.size(), 3);
+    QCOMPARE(sent.at(0).path, pathOf(operation));
+    QCOMPARE(sent.at(0).header(QStringLiteral("Cookie")), oldCookie);
+    QCOMPARE(sent.at(1).path, QStringLiteral("/api/mobile/login"));
+    QCOMPARE(sent.at(2).method, sent.at(0).method);
+    QCOMPARE(sent.at(2).path, sent.at(0).path);
+    QCOMPARE(sent.at(2).body, sent.at(0).body);
+    const QString newCookie = m_data->getAccounts().value(SettingKeys::cookie);
+    QVERIFY(newCookie != oldCookie);
+    QCOMPARE(sent.at(2).header(QStringLiteral("Cookie")), newCookie);
+    QCOMPARE(m_host.updateMainViewCalls, 0);
+    if (operation == QLatin1String("getHistoryDataList")) {
+        QCOMPARE(m_data->historyLoadState, int(SettingData::Loaded));
+        QCOMPARE(m_data->historyDataList.size(), 20);
+    }
+}
+
+void TestSettingData::successAsText_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("counts");
+    QTest::newRow("status") << "getOnLineStatus" << true;
+    QTest::newRow("directory") << "getAddressContactList" << true;
+    QTest::newRow("outbound numbers need the JSON value") << "getOutlinePhoneNumber" << false;
+}
+
+void TestSettingData::successAsText()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, counts);
+    QVERIFY(signIn());
+    m_standin.control(QStringLiteral("directory"), {{"count", 5}});
+    QVERIFY(m_standin.setFault(pathOf(operation), QStringLiteral("success_text")));
+    QSignalSpy finished(m_data->findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished);
+    run(operation);
+    QVERIFY(waitForReplies(finished, 1));
+
+    const SettingsMap stored = storedAccounts();
+    if (operation == QLatin1String("getOnLineStatus"))
+        QCOMPARE(stored.value(SettingKeys::statusName), counts ? QStringLiteral("着信可") : QString());
+    else if (operation == QLatin1String("getAddressContactList"))
+        QCOMPARE(m_data->addressLoadState, int(counts ? SettingData::Loaded : SettingData::LoadFailed));
+    else
+        QCOMPARE(stored.value(SettingKeys::outlinePhoneNumberCount), counts ? QStringLiteral("3") : QString());
+}
+
+// ---- Lists --------------------------------------------------------------------------------------
+
+void TestSettingData::directoryPages_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("total"); // -1: the count
+    QTest::addColumn<QStringList>("pages");
+    QTest::addColumn<int>("entries");
+
+    QTest::newRow("45 entries: three pages") << 45 << -1 << QStringList{"1", "2", "3"} << 45;
+    QTest::newRow("exactly one page") << 20 << -1 << QStringList{"1"} << 20;
+    QTest::newRow("no entries: one request") << 0 << -1 << QStringList{"1"} << 0;
+    // The server claims 45 but has 5: the empty second page ends the load.
+    QTest::newRow("total never reached") << 5 << 45 << QStringList{"1", "2"} << 5;
+}
+
+void TestSettingData::directoryPages()
+{
+    QFETCH(int, count);
+    QFETCH(int, total);
+    QFETCH(QStringList, pages);
+    QFETCH(int, entries);
+    QVERIFY(signIn());
+    QJsonObject setting{{"count", count}};
+    setting.insert(QStringLiteral("total"), total < 0 ? QJsonValue(QJsonValue::Null) : QJsonValue(total));
+    m_standin.control(QStringLiteral("directory"), setting);
+
+    QSignalSpy done(m_data.get(), &SettingData::signal_get_address_result);
+    const int mark = m_standin.requestCount();
+    m_data->getAddressContactList(1);
+    QCOMPARE(m_data->addressLoadState, int(SettingData::Loading));
+    QVERIFY(done.wait(15000));
+    QCoreApplication::processEvents();
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(m_data->addressLoadState, int(SettingData::Loaded));
+    QCOMPARE(m_data->addressContactList.size(), entries);
+
+    QStringList sentPages;
+    for (const LoggedRequest &request : m_standin.requests(mark))
+        sentPages.append(QJsonDocument::fromJson(request.body.toUtf8()).object().value("page").toString());
+    QCOMPARE(sentPages, pages);
+
+    if (entries > 0) {
+        const DirectoryEntry &first = m_data->addressContactList.first();
+        QCOMPARE(first.id, 1);
+        QCOMPARE(first.familyName, QStringLiteral("山田"));
+        QCOMPARE(first.familyNameKana, QStringLiteral("ヤマダ"));
+        QCOMPARE(first.givenName, QStringLiteral("太郎"));
+        QCOMPARE(first.givenNameKana, QStringLiteral("タロウ"));
+        QCOMPARE(first.phoneNumbers, QStringList({"demo_vantu_1001", "0350593680"}));
+        QCOMPARE(first.sublabel, QStringLiteral("営業部"));
+        QCOMPARE(first.category, QStringLiteral("staffs"));
+    }
+}
+
+void TestSettingData::directoryFailureKeepsPages()
+{
+    QVERIFY(signIn());
+    m_standin.control(QStringLiteral("directory"), {{"count", 45}});
+    QVERIFY(m_standin.setFault(QStringLiteral("/api/mobile/getDirectories"), QStringLiteral("http500"), {{"skip", 1}}));
+
+    QSignalSpy done(m_data.get(), &SettingData::signal_get_address_result);
+    m_data->getAddressContactList(1);
+    QVERIFY(done.wait(15000));
+    QCOMPARE(m_data->addressLoadState, int(SettingData::LoadFailed));
+    QCOMPARE(m_data->addressContactList.size(), 20);
+
+    // Asking again for the first page while the state is not 0 only repeats the signal.
+    const int mark = m_standin.requestCount();
+    m_data->getAddressContactList(1);
+    QCOMPARE(done.count(), 2);
+    QCOMPARE(m_data->addressContactList.size(), 20);
+
+    // A screen resets the state: the list starts afresh instead of growing.
+    m_standin.control(QStringLiteral("clear-faults"));
+    m_data->addressLoadState = SettingData::NotLoaded;
+    m_data->getAddressContactList(1);
+    QVERIFY(done.wait(15000));
+    QCOMPARE(m_data->addressLoadState, int(SettingData::Loaded));
+    QCOMPARE(m_data->addressContactList.size(), 45);
+    QCOMPARE(m_standin.requests(mark).size(), 3);
+}
+
+void TestSettingData::historyPages_data()
+{
+    QTest::addColumn<QString>("lastNext");
+    QTest::newRow("null on the last page") << "null";
+    QTest::newRow("missing on the last page") << "missing";
+    QTest::newRow("empty on the last page") << "empty";
+}
+
+void TestSettingData::historyPages()
+{
+    QFETCH(QString, lastNext);
+    QVERIFY(signIn());
+    m_standin.control(QStringLiteral("history"), {{"count", 45}, {"per_page", 20}, {"last_next", lastNext}});
+
+    QSignalSpy result(m_data.get(), &SettingData::signal_get_history_result);
+    const int mark = m_standin.requestCount();
+    QStringList nextUrls;
+    QString url;
+    do {
+        m_data->getHistoryDataList(url);
+        QVERIFY(result.wait(15000));
+        url = result.takeFirst().at(0).toString();
+        nextUrls.append(url);
+        QCOMPARE(m_data->historyLoadState, int(SettingData::Loaded));
+    } while (!url.isEmpty() && nextUrls.size() < 5);
+
+    const QString base = QStringLiteral("https://%1/api/mobile/callHistory").arg(m_standin.address());
+    QCOMPARE(nextUrls, QStringList({base + "?page=2", base + "?page=3", QString()}));
+    QStringList paths;
+    for (const LoggedRequest &request : m_standin.requests(mark))
+        paths.append(request.path);
+    QCOMPARE(paths, QStringList({"/api/mobile/callHistory", "/api/mobile/callHistory?page=2",
+                                 "/api/mobile/callHistory?page=3"}));
+    QCOMPARE(m_data->historyDataList.size(), 45);
+    const CallHistoryEntry &newest = m_data->historyDataList.first();
+    QCOMPARE(newest.id, 50000);
+    QCOMPARE(newest.date, QStringLiteral("2024/03/05"));
+    QCOMPARE(newest.time, QStringLiteral("09:07:02"));
+    QCOMPARE(newest.main, QStringLiteral("高橋結衣"));
+    QVERIFY(newest.answered && newest.dialout);
+
+    // The first page again while loaded: no request, only the signal with the empty text.
+    m_data->getHistoryDataList(QString());
+    QCOMPARE(result.count(), 1);
+    QCOMPARE(result.at(0).at(0).toString(), QString());
+    QCOMPARE(m_data->historyDataList.size(), 45);
+}
+
+void TestSettingData::outboundNumbers_data()
+{
+    QTest::addColumn<int>("scenarioCount");
+    QTest::addColumn<QStringList>("values");
+    QTest::newRow("three numbers, two names") << 2 << QStringList{"代表受付", "予約受付", ""};
+    QTest::newRow("three numbers, three names") << 3 << QStringList{"代表受付", "予約受付", "サポート窓口"};
+}
+
+void TestSettingData::outboundNumbers()
+{
+    QFETCH(int, scenarioCount);
+    QFETCH(QStringList, values);
+    QVERIFY(signIn());
+    m_standin.control(QStringLiteral("phone-numbers"), {{"count", 3}, {"scenario_count", scenarioCount}});
+
+    QSignalSpy done(m_data.get(), &SettingData::signal_getOutlinePhoneNumber_result);
+    m_data->getOutlinePhoneNumber();
+    QVERIFY(done.wait(15000));
+    const SettingsMap stored = storedAccounts();
+    QCOMPARE(stored.value(SettingKeys::outlinePhoneNumberCount), QStringLiteral("3"));
+    const QStringList numbers{"05055501001", "05055501002", "05055501003"};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(stored.value(SettingKeys::outlinePhoneNumberKey(i)), numbers.at(i));
+        QCOMPARE(stored.value(SettingKeys::outlinePhoneNumberValue(i)), values.at(i));
+    }
+}
+
+// ---- Status and version -------------------------------------------------------------------------
+
+void TestSettingData::onlineStatus_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("withTimes");
+    QTest::newRow("away for 60 minutes: PATCH, times from the answer") << "setOnLineStatus" << "PATCH" << "会議中" << true;
+    QTest::newRow("available: DELETE, empty times") << "clearOnLineStatus" << "DELETE" << "着信可" << false;
+}
+
+void TestSettingData::onlineStatus()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, method);
+    QFETCH(QString, name);
+    QFETCH(bool, withTimes);
+    QVERIFY(signIn());
+    // A status with times beforehand, so that clearing visibly empties them.
+    setAccounts({{SettingKeys::statusName, QStringLiteral("外出中")},
+                 {SettingKeys::statusStartTime, QStringLiteral("2024-03-05 09:00:00")},
+                 {SettingKeys::statusEndTime, QStringLiteral("2024-03-05 10:00:00")}});
+
+    QSignalSpy update(m_data.get(), &SettingData::signal_onlinestatus_update);
+    const int mark = m_standin.requestCount();
+    run(operation);
+    QVERIFY(update.wait(15000));
+    QCOMPARE(m_standin.requests(mark).first().method, method);
+
+    const SettingsMap stored = storedAccounts();
+    QCOMPARE(stored.value(SettingKeys::statusName), name);
+    if (!withTimes) {
+        QCOMPARE(stored.value(SettingKeys::statusStartTime), QString());
+        QCOMPARE(stored.value(SettingKeys::statusEndTime), QString());
+        return;
+    }
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    const QDateTime start = QDateTime::fromString(stored.value(SettingKeys::statusStartTime), format);
+    const QDateTime end = QDateTime::fromString(stored.value(SettingKeys::statusEndTime), format);
+    QVERIFY(start.isValid() && end.isValid());
+    QCOMPARE(start.secsTo(end), 3600); // the server's span for "60"
+    QVERIFY(stored.value(SettingKeys::statusStartTime) != QStringLiteral("2024-03-05 09:00:00"));
+}
+
+void TestSettingData::versionCheck_data()
+{
+    QTest::addColumn<QString>("versionInfo");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("alerts");
+    QTest::addColumn<bool>("forced");
+
+    QTest::newRow("OK: no prompt") << "OK" << 200 << "" << 0 << false;
+    QTest::newRow("ERROR: forced prompt") << "ERROR" << 200 << "" << 1 << true;
+    QTest::newRow("other value: normal prompt") << "UPDATE" << 200 << "" << 1 << false;
+    QTest::newRow("error status with a JSON body is evaluated") << "ERROR" << 503 << "" << 1 << true;
+    QTest::newRow("dropped connection: logged only") << "ERROR" << 200 << "drop" << 0 << false;
+}
+
+void TestSettingData::versionCheck()
+{
+    QFETCH(QString, versionInfo);
+    QFETCH(int, status);
+    QFETCH(QString, fault);
+    QFETCH(int, alerts);
+    QFETCH(bool, forced);
+    const QString information = QStringLiteral("新しいバージョンがあります");
+    const QString link = QStringLiteral("https://127.0.0.1/download/new.exe");
+    m_standin.control(QStringLiteral("version"), {{"versionInfo", versionInfo}, {"information", information},
+                                                  {"downloadLink", link}, {"appleClientSecret", "secret-1"},
+                                                  {"status", status}});
+    if (!fault.isEmpty())
+        QVERIFY(m_standin.setFault(pathOf(QStringLiteral("checkVersion")), fault));
+
+    QSignalSpy finished(m_data->findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished);
+    m_data->checkVersion();
+    QVERIFY(waitForReplies(finished, 1));
+    QCOMPARE(m_host.alerts.size(), alerts);
+    if (alerts > 0) {
+        QCOMPARE(m_host.alerts.first().message, information);
+        QCOMPARE(m_host.alerts.first().url, link);
+        QCOMPARE(m_host.alerts.first().forced, forced);
+    }
+    // The client secret stays in memory until the next save of the accounts.
+    QCOMPARE(m_data->getAccounts().value(SettingKeys::appleClientSecret), fault.isEmpty() ? QStringLiteral("secret-1") : QString());
+    QVERIFY(!storedAccounts().contains(SettingKeys::appleClientSecret));
+}
+
+// ---- Faults -------------------------------------------------------------------------------------
+
+void TestSettingData::faultsTakeFailurePath_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("kind");
+
+    const QStringList operations{"registerAccount", "getAddressContactList", "getHistoryDataList",
+                                 "getOutlinePhoneNumber", "getOnLineStatus", "setOnLineStatus"};
+    const QStringList kinds{"timeout", "http500", "html", "malformed", "drop"};
+    for (const QString &operation : operations) {
+        for (const QString &kind : kinds)
+            QTest::addRow("%s %s", qPrintable(operation), qPrintable(kind)) << operation << kind;
+    }
+}
+
+void TestSettingData::faultsTakeFailurePath()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, kind);
+    QVERIFY(signIn());
+    setAccounts({{SettingKeys::outlinePhoneNumberCount, QStringLiteral("1")},
+                 {SettingKeys::outlinePhoneNumberKey(0), QStringLiteral("0312345678")},
+                 {SettingKeys::statusName, QStringLiteral("外出中")}});
+    const SettingsMap before = storedAccounts();
+    const SettingsMap beforeInMemory = m_data->getAccounts();
+
+    QJsonObject options;
+    if (kind == QLatin1String("timeout")) {
+        m_data->setTiming({1000, 200, 2000});
+        options.insert(QStringLiteral("seconds"), 3);
+    }
+    QVERIFY(m_standin.setFault(pathOf(operation), kind == QLatin1String("timeout") ? QStringLiteral("delay") : kind, options));
+
+    QSignalSpy login(m_data.get(), &SettingData::signal_login_result);
+    QSignalSpy address(m_data.get(), &SettingData::signal_get_address_result);
+    QSignalSpy history(m_data.get(), &SettingData::signal_get_history_result);
+    QSignalSpy numbers(m_data.get(), &SettingData::signal_getOutlinePhoneNumber_result);
+    QSignalSpy status(m_data.get(), &SettingData::signal_onlinestatus_update);
+    QSignalSpy finished(m_data->findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished);
+    run(operation);
+    QVERIFY(waitForReplies(finished, 1));
+
+    if (operation == QLatin1String("registerAccount")) {
+        QCOMPARE(login.count(), 1);
+        QCOMPARE(login.at(0).at(0).value<LoginResult>().value("success"), QStringLiteral("false"));
+        if (kind == QLatin1String("http500"))
+            QCOMPARE(login.at(0).at(0).value<LoginResult>().value("message"), QStringLiteral("内部エラー"));
+        if (kind == QLatin1String("timeout") || kind == QLatin1String("drop"))
+            QVERIFY(!login.at(0).at(0).value<LoginResult>().value("message").isEmpty());
+    } else if (operation == QLatin1String("getAddressContactList")) {
+        QCOMPARE(address.count(), 1);
+        QCOMPARE(m_data->addressLoadState, int(SettingData::LoadFailed));
+    } else if (operation == QLatin1String("getHistoryDataList")) {
+        QCOMPARE(history.count(), 1);
+        QCOMPARE(history.at(0).at(0).toString(), QString());
+        QCOMPARE(m_data->historyLoadState, int(SettingData::LoadFailed));
+    } else if (operation == QLatin1String("getOutlinePhoneNumber")) {
+        QCOMPARE(numbers.count(), 1);
+    } else {
+        QCOMPARE(status.count(), 0);
+    }
+    QCOMPARE(m_data->getAccounts(), beforeInMemory);
+    QCOMPARE(storedAccounts(), before);
+    QCOMPARE(m_host.updateMainViewCalls, 0);
+}
+
+QTEST_GUILESS_MAIN(TestSettingData)
+#include "tst_settingdata.moc"

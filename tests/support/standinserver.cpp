@@ -1,0 +1,159 @@
+#include "standinserver.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSslConfiguration>
+#include <QSslSocket>
+
+bool LoggedRequest::hasHeader(const QString &name) const
+{
+    for (const auto &line : headers) {
+        if (line.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QString LoggedRequest::header(const QString &name) const
+{
+    for (const auto &line : headers) {
+        if (line.first.compare(name, Qt::CaseInsensitive) == 0)
+            return line.second;
+    }
+    return QString();
+}
+
+StandinServer::StandinServer() = default;
+
+StandinServer::~StandinServer()
+{
+    stop();
+}
+
+bool StandinServer::start(QString *error)
+{
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!m_dir.isValid())
+        return fail(QStringLiteral("no temporary directory"));
+    m_process.setWorkingDirectory(QStringLiteral(VANTUAI_SOURCE_DIR));
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.start(QStringLiteral("python3"),
+                    {QStringLiteral(VANTUAI_SOURCE_DIR "/tools/standin/standin.py"), QStringLiteral("--port"),
+                     QStringLiteral("0"), QStringLiteral("--state-dir"), m_dir.filePath(QStringLiteral("state")),
+                     QStringLiteral("--request-log"), m_dir.filePath(QStringLiteral("requests.jsonl"))});
+    if (!m_process.waitForStarted(10000))
+        return fail(QStringLiteral("python3 did not start: ") + m_process.errorString());
+    // The first start generates the CA and server certificate with openssl: allow for that.
+    QDeadlineTimer deadline(60000);
+    QByteArray output;
+    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+        m_process.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)));
+        output += m_process.readAllStandardOutput();
+        const int newline = output.indexOf('\n');
+        if (newline < 0)
+            continue;
+        const QByteArray line = output.left(newline).trimmed();
+        if (!line.startsWith("READY "))
+            return fail(QStringLiteral("unexpected first line: ") + QString::fromUtf8(line));
+        m_port = quint16(line.mid(6).toUInt());
+        return m_port != 0 || fail(QStringLiteral("no port in ") + QString::fromUtf8(line));
+    }
+    const QString stderrText = QString::fromUtf8(m_process.readAllStandardError());
+    stop();
+    return fail(QStringLiteral("stand-in not ready: ") + stderrText);
+}
+
+void StandinServer::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate(); // SIGTERM to this process's PID
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+QString StandinServer::address() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(m_port);
+}
+
+QString StandinServer::caFile() const
+{
+    return m_dir.filePath(QStringLiteral("state/ca.pem"));
+}
+
+QJsonObject StandinServer::control(const QString &name, const QJsonObject &body)
+{
+    QSslSocket socket;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(caFile());
+    socket.setSslConfiguration(tls);
+    socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), m_port);
+    if (!socket.waitForEncrypted(10000))
+        return QJsonObject();
+    const bool get = name == QLatin1String("state");
+    const QByteArray payload = get ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
+    QByteArray request = (get ? "GET" : "POST") + QByteArray(" /__control/") + name.toUtf8() + " HTTP/1.1\r\n";
+    request += "Host: " + address().toUtf8() + "\r\nConnection: close\r\nContent-Type: application/json\r\n";
+    request += "Content-Length: " + QByteArray::number(payload.size()) + "\r\n\r\n" + payload;
+    socket.write(request);
+    QByteArray answer;
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState) {
+        if (socket.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000))))
+            answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    const int bodyStart = answer.indexOf("\r\n\r\n");
+    if (bodyStart < 0)
+        return QJsonObject();
+    return QJsonDocument::fromJson(answer.mid(bodyStart + 4)).object();
+}
+
+bool StandinServer::setFault(const QString &path, const QString &kind, const QJsonObject &options)
+{
+    QJsonObject body = options;
+    body.insert(QStringLiteral("path"), path);
+    body.insert(QStringLiteral("kind"), kind);
+    return control(QStringLiteral("fault"), body).value(QStringLiteral("ok")).toBool();
+}
+
+int StandinServer::requestCount() const
+{
+    return int(requests().size());
+}
+
+QList<LoggedRequest> StandinServer::requests(int from) const
+{
+    QList<LoggedRequest> result;
+    QFile file(m_dir.filePath(QStringLiteral("requests.jsonl")));
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    int index = 0;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.isEmpty() || index++ < from)
+            continue;
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        LoggedRequest request;
+        request.seq = object.value(QStringLiteral("seq")).toInt();
+        request.method = object.value(QStringLiteral("method")).toString();
+        request.path = object.value(QStringLiteral("path")).toString();
+        request.body = object.value(QStringLiteral("body")).toString();
+        const QJsonArray headers = object.value(QStringLiteral("headers")).toArray();
+        for (const QJsonValue &header : headers) {
+            const QJsonArray pair = header.toArray();
+            request.headers.append({pair.at(0).toString(), pair.at(1).toString()});
+        }
+        result.append(request);
+    }
+    return result;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// One request as the stand-in logged it: method, target (with query), header lines as received.
+struct LoggedRequest {
+    int seq = 0;
+    QString method;
+    QString path;
+    QList<QPair<QString, QString>> headers;
+    QString body;
+
+    bool hasHeader(const QString &name) const; // case-insensitive
+    QString header(const QString &name) const; // first line of that name, "" when absent
+};
+
+// The local stand-in account server (tools/standin/standin.py) on a free 127.0.0.1 port, with its
+// own state directory (test CA, certificates) and request log in a temporary directory. Started by
+// a test's initTestCase, stopped by PID (SIGTERM, then SIGKILL) in the destructor.
+//
+// Control calls are blocking HTTPS exchanges on their own socket, so they never run the test's
+// event loop (no reply or timer of the code under test fires inside them).
+class StandinServer {
+public:
+    StandinServer();
+    ~StandinServer();
+    StandinServer(const StandinServer &) = delete;
+    StandinServer &operator=(const StandinServer &) = delete;
+
+    // Starts the server and waits for its "READY <port>" line. False with the reason otherwise.
+    bool start(QString *error = nullptr);
+    void stop();
+
+    quint16 port() const { return m_port; }
+    QString address() const; // "127.0.0.1:<port>", the ai_server_addr of the client
+    QString caFile() const;  // the stand-in's test CA (PEM)
+
+    // POST /__control/<name> with body (GET for "state"); the answer's JSON object, empty on failure.
+    QJsonObject control(const QString &name, const QJsonObject &body = QJsonObject());
+    // Shorthands for the fault switch.
+    bool setFault(const QString &path, const QString &kind, const QJsonObject &options = QJsonObject());
+
+    int requestCount() const;
+    QList<LoggedRequest> requests(int from = 0) const; // every logged request, from the from-th on
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
