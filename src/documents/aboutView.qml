@@ -1,0 +1,6 @@
+import QtQuick
+
+PendingScreen {
+    darkMode: mAboutView.isDarkModeEnabled()
+    title: "アプリについて"
+}

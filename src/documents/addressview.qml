@@ -1,0 +1,6 @@
+import QtQuick
+
+PendingScreen {
+    darkMode: mAddressView.isDarkModeEnabled()
+    title: "電話帳"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+PendingScreen {
+    darkMode: mAudioSettingView.isDarkModeEnabled()
+    title: "オーディオ設定"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+PendingScreen {
+    darkMode: mHistoryView.isDarkModeEnabled()
+    title: "履歷"
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+PendingScreen {
+    darkMode: mSettingView.isDarkModeEnabled()
+    title: "設定"
+}

@@ -1,0 +1,274 @@
+#include "views/main/mainframe.h"
+
+#include "api/settingdata.h"
+#include "app/mainwindow.h"
+#include "views/calls/statusbar.h"
+#include "views/main/aboutview.h"
+#include "views/main/addressdetailview.h"
+#include "views/main/addressview.h"
+#include "views/main/audiosettingview.h"
+#include "views/main/controlview.h"
+#include "views/main/historydetailview.h"
+#include "views/main/historyview.h"
+#include "views/main/settingview.h"
+#include "views/main/termsview.h"
+
+#include <QHBoxLayout>
+#include <QSettings>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+const char kSplitterLight[] = "QSplitter::handle {   background: #e1e1e1;   width: 1px;}";
+const char kSplitterDark[] = "QSplitter::handle {   background: #3B4253;   width: 1px;}";
+const char kBlankLight[] = "background-color:#fbfbfb;";
+const char kBlankDark[] = "background-color:#151D32;";
+
+const char *listName(MainFrame::Tab tab)
+{
+    switch (tab) {
+    case MainFrame::AddressTab:
+        return "addressView";
+    case MainFrame::HistoryTab:
+        return "historyView";
+    case MainFrame::SettingTab:
+        break;
+    }
+    return "settingView";
+}
+
+QString splitterStateKey(const QString &name)
+{
+    return QStringLiteral("%1_SplitterState").arg(name);
+}
+} // namespace
+
+MainFrame::MainFrame(QWidget *parent)
+    : QuickView(parent), m_controlView(new ControlView(this, this)), m_statusBar(new StatusBar(this)),
+      m_splitter(new QSplitter(Qt::Horizontal, this))
+{
+    if (MainWindow *window = MainWindow::instance()) {
+        m_settings = window->settingData();
+        m_config = window->config();
+    }
+    m_splitter->setStyleSheet(QString::fromLatin1(kSplitterLight));
+
+    // Widgets over the document: [navigation | [status bar / splitter]].
+    auto *rightColumn = new QWidget(this);
+    auto *rightBox = new QVBoxLayout(rightColumn);
+    rightBox->setContentsMargins(0, 0, 0, 0);
+    rightBox->setSpacing(0);
+    rightBox->addWidget(m_statusBar);
+    rightBox->addWidget(m_splitter);
+    auto *box = new QHBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    box->addWidget(m_controlView);
+    box->addWidget(rightColumn);
+
+    loadDocument(QStringLiteral("mMainFrame"), QStringLiteral("mainFrame.qml"));
+}
+
+MainFrame::~MainFrame()
+{
+    // Views outside the splitter have no parent; the ones inside go with it, deleting them here
+    // first is harmless.
+    delete m_addressView;
+    delete m_addressDetailView;
+    delete m_historyView;
+    delete m_historyDetailView;
+    delete m_blankPage;
+    delete m_aboutView;
+    delete m_termsView;
+    delete m_audioSettingView;
+    delete m_settingView;
+}
+
+void MainFrame::showAddressList()
+{
+    switchList(AddressTab);
+}
+
+void MainFrame::showHistoryList()
+{
+    switchList(HistoryTab);
+}
+
+void MainFrame::showSettingList()
+{
+    switchList(SettingTab);
+}
+
+void MainFrame::switchList(Tab tab)
+{
+    saveSplitterState();
+    QWidget *list = ensureListView(tab);
+    QWidget *blank = ensureBlankPage();
+
+    while (m_splitter->count() > 0)
+        m_splitter->widget(0)->setParent(nullptr);
+    m_splitter->addWidget(list);
+    m_splitter->addWidget(blank);
+    m_currentListName = QString::fromLatin1(listName(tab));
+    broadcastAppearance();
+    if (tab == SettingTab)
+        m_settingView->viewWillAppear();
+
+    restoreSplitterState();
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setCollapsible(0, false);
+    m_splitter->setCollapsible(1, false);
+    m_splitter->setHandleWidth(1);
+    m_controlView->setSelectedTab(tab);
+
+    if (tab == AddressTab) {
+        m_addressView->fetch(-1, true);
+    } else if (tab == HistoryTab) {
+        // Every visit to the history loads its first page again.
+        if (m_settings)
+            m_settings->historyLoadState = SettingData::NotLoaded;
+        m_historyView->viewWillAppear(-1);
+    }
+    m_currentTab = tab;
+}
+
+QWidget *MainFrame::ensureListView(Tab tab)
+{
+    switch (tab) {
+    case AddressTab:
+        if (!m_addressView)
+            m_addressView = new AddressView;
+        return m_addressView;
+    case HistoryTab:
+        if (!m_historyView)
+            m_historyView = new HistoryView;
+        return m_historyView;
+    case SettingTab:
+        break;
+    }
+    if (!m_settingView)
+        m_settingView = new SettingView;
+    return m_settingView;
+}
+
+QWidget *MainFrame::ensureBlankPage()
+{
+    if (!m_blankPage) {
+        m_blankPage = new QWidget;
+        applyBlankPageStyle(isDarkModeEnabled());
+    }
+    return m_blankPage;
+}
+
+void MainFrame::saveSplitterState()
+{
+    if (m_currentListName.isEmpty() || !m_config)
+        return;
+    m_config->setValue(splitterStateKey(m_currentListName), m_splitter->saveState());
+    m_config->sync();
+}
+
+void MainFrame::restoreSplitterState()
+{
+    const QByteArray state =
+        m_config ? m_config->value(splitterStateKey(m_currentListName)).toByteArray() : QByteArray();
+    if (state.isEmpty())
+        m_splitter->setSizes({kPaneWidth, kPaneWidth});
+    else
+        m_splitter->restoreState(state);
+}
+
+void MainFrame::showInRightPane(QWidget *view)
+{
+    if (m_splitter->widget(1) == view)
+        return;
+    if (m_splitter->count() > 1)
+        m_splitter->replaceWidget(1, view);
+    else
+        m_splitter->addWidget(view);
+}
+
+void MainFrame::showContactDetail(int id, bool isStaff)
+{
+    if (!m_addressDetailView)
+        m_addressDetailView = new AddressDetailView;
+    showInRightPane(m_addressDetailView);
+    m_addressDetailView->load(id, isStaff);
+    broadcastAppearance();
+}
+
+void MainFrame::showHistoryDetail(int id)
+{
+    if (!m_historyDetailView)
+        m_historyDetailView = new HistoryDetailView;
+    showInRightPane(m_historyDetailView);
+    m_historyDetailView->load(id);
+    broadcastAppearance();
+}
+
+void MainFrame::showAboutPage()
+{
+    if (!m_aboutView)
+        m_aboutView = new AboutView;
+    showInRightPane(m_aboutView);
+    m_aboutView->viewWillAppear();
+    broadcastAppearance();
+}
+
+void MainFrame::showTermsPage()
+{
+    if (!m_termsView)
+        m_termsView = new TermsView;
+    showInRightPane(m_termsView);
+    m_termsView->viewWillAppear(false);
+    broadcastAppearance();
+}
+
+void MainFrame::showAudioSettingPage()
+{
+    if (!m_audioSettingView)
+        m_audioSettingView = new AudioSettingView;
+    showInRightPane(m_audioSettingView);
+    m_audioSettingView->viewWillAppear();
+    broadcastAppearance();
+}
+
+void MainFrame::showBlankDetail()
+{
+    showInRightPane(ensureBlankPage());
+    broadcastAppearance();
+}
+
+void MainFrame::clearContactDetail()
+{
+    if (m_currentListName == QLatin1String(listName(AddressTab)))
+        showBlankDetail();
+}
+
+void MainFrame::resetLists()
+{
+    if (m_addressView)
+        m_addressView->clearContacts();
+    if (m_historyView)
+        m_historyView->clearHistory();
+    m_statusBar->hideOnlineStatusView();
+}
+
+void MainFrame::slot_update_ui_appearance(bool bDark)
+{
+    QuickView::slot_update_ui_appearance(bDark);
+    m_splitter->setStyleSheet(QString::fromLatin1(bDark ? kSplitterDark : kSplitterLight));
+    applyBlankPageStyle(bDark);
+}
+
+void MainFrame::applyBlankPageStyle(bool dark)
+{
+    if (m_blankPage)
+        m_blankPage->setStyleSheet(QString::fromLatin1(dark ? kBlankDark : kBlankLight));
+}
+
+void MainFrame::broadcastAppearance()
+{
+    if (MainWindow *window = MainWindow::instance())
+        window->broadcastAppearance();
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "views/common/quickview.h"
+
+class AboutView;
+class AddressDetailView;
+class AddressView;
+class AudioSettingView;
+class ControlView;
+class HistoryDetailView;
+class HistoryView;
+class QSettings;
+class QSplitter;
+class SettingData;
+class SettingView;
+class StatusBar;
+class TermsView;
+
+// The main screen after sign-in: the navigation column on the left; on the right the status bar
+// above a two-pane splitter. The left pane shows the current list (address book, call history or
+// settings menu), the right pane a detail page or a blank page. Each list keeps its own splitter
+// position in the main window's configuration file ("<list name>_SplitterState").
+//
+// The views are created on first use and live until the frame is destroyed; switching only moves
+// them in and out of the splitter (a view taken out has no parent until it is put back). GUI thread;
+// the main window owns the frame.
+class MainFrame : public QuickView {
+    Q_OBJECT
+public:
+    enum Tab { AddressTab = 0, HistoryTab = 1, SettingTab = 2 };
+    static constexpr int kPaneWidth = 270;
+
+    explicit MainFrame(QWidget *parent = nullptr);
+    ~MainFrame() override;
+
+    // List switches (navigation column, main window).
+    void showAddressList();
+    void showHistoryList();
+    void showSettingList();
+
+    // Right-pane pages.
+    void showContactDetail(int id, bool isStaff);
+    void showHistoryDetail(int id);
+    void showAboutPage();
+    void showTermsPage();
+    void showAudioSettingPage();
+    void showBlankDetail();
+    // The blank page, but only while the address list is shown (its selected contact is gone).
+    void clearContactDetail();
+
+    // Sign-out: empties the address and history lists and hides the online status picker.
+    void resetLists();
+    int currentTab() const { return m_currentTab; }
+    // "addressView", "historyView", "settingView"; empty before the first switch.
+    QString currentListName() const { return m_currentListName; }
+
+    ControlView *controlView() const { return m_controlView; }
+    StatusBar *statusBar() const { return m_statusBar; }
+    QSplitter *splitter() const { return m_splitter; }
+
+public Q_SLOTS:
+    void slot_update_ui_appearance(bool bDark) override;
+
+private:
+    void switchList(Tab tab);
+    QWidget *ensureListView(Tab tab);
+    QWidget *ensureBlankPage();
+    void showInRightPane(QWidget *view);
+    void applyBlankPageStyle(bool dark);
+    void broadcastAppearance();
+    void saveSplitterState();
+    void restoreSplitterState();
+
+    SettingData *m_settings = nullptr;
+    QSettings *m_config = nullptr;
+    ControlView *m_controlView;
+    StatusBar *m_statusBar;
+    QSplitter *m_splitter;
+    AddressView *m_addressView = nullptr;
+    AddressDetailView *m_addressDetailView = nullptr;
+    HistoryView *m_historyView = nullptr;
+    HistoryDetailView *m_historyDetailView = nullptr;
+    QWidget *m_blankPage = nullptr;
+    AboutView *m_aboutView = nullptr;
+    TermsView *m_termsView = nullptr;
+    AudioSettingView *m_audioSettingView = nullptr;
+    SettingView *m_settingView = nullptr;
+    QString m_currentListName;
+    int m_currentTab = AddressTab;
+};

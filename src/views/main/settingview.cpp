@@ -1,0 +1,9 @@
+#include "views/main/settingview.h"
+
+SettingView::SettingView(QWidget *parent) : QuickView(parent)
+{
+    setMinimumAndInitialSize(270, 480);
+    loadDocument(QStringLiteral("mSettingView"), QStringLiteral("settingView.qml"));
+}
+
+void SettingView::viewWillAppear() {}
