@@ -35,6 +35,9 @@ def panel(images, bg, fg, width):
         w, h = img.width * zoom, img.height * zoom
         if x + w + 10 > width:
             x, y, row_h = 10, y + row_h + 22, 0
+        if "accent top bar" in img.what:  # white glyphs are drawn for the accent bar
+            accent = generate.C["accent"]["dark" if "_dark/" in img.path else "light"]
+            parts.append(f'<rect x="{x}" y="{y}" width="{w}" height="{h}" fill="{accent}"/>')
         parts.append(f'<image x="{x}" y="{y}" width="{w}" height="{h}" href="{data_uri(src)}"/>')
         label = os.path.basename(img.path)[:-4].replace("_default", "").replace("_dark", "")
         parts.append(f'<text x="{x}" y="{y + h + 11}" font-size="8" fill="{fg}" '

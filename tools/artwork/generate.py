@@ -365,6 +365,7 @@ Generating is a developer step; the build only uses the committed files.
     apt-get install librsvg2-bin       # rsvg-convert
     python3 tools/artwork/generate.py  # write everything
     python3 tools/artwork/generate.py --check   # compare the committed files
+    python3 tools/artwork/contact_sheet.py /tmp/sheet.png   # every image on both grounds, to look at
 
 Colours: accent #7367F0 dark / #655CD0 light; secondary #676D7D / #999999;
 glyphs #D0D2D6 / #4B4B4B; button faces #283046 / #F2F2F6; red #EA5455 (hang up),
