@@ -274,6 +274,12 @@ void SipPhone::createCore()
     LinphoneFactory *factory = linphone_factory_get();
     // Without its data directory the core does not start (it looks for ~/.local/share/linphone).
     linphone_factory_set_data_dir(factory, (m_options.dataDir + QLatin1Char('/')).toLocal8Bit().constData());
+    // Media plugins come only from the program's own "msplugins" directory (none are shipped): the
+    // system's plugin directory holds a video display plugin linked against Qt 5, which aborts this
+    // Qt 6 process when loaded ("Cannot add multiple registrations for QtQml.Models"), and a video
+    // codec that an audio-only phone does not need.
+    linphone_factory_set_msplugins_dir(factory,
+                                       (m_options.programDir + QStringLiteral("/msplugins")).toLocal8Bit().constData());
     m_core = linphone_factory_create_core_3(factory, configPath.toLocal8Bit().constData(), nullptr, nullptr);
 
     m_deviceId = Utility::machineId();
@@ -311,6 +317,8 @@ void SipPhone::createCore()
 
     linphone_core_enable_echo_cancellation(m_core, TRUE);
     linphone_core_enable_audio_adaptive_jittcomp(m_core, TRUE);
+    // The factory is not cleaned here (linphone_factory_clean): it is process-wide, and cleaning it
+    // would drop the data directory set above for every later core of the process.
     if (!m_options.playFile.isEmpty()) {
         linphone_core_set_use_files(m_core, TRUE);
         linphone_core_set_play_file(m_core, m_options.playFile.toLocal8Bit().constData());
