@@ -37,6 +37,7 @@ private Q_SLOTS:
     void wrongPasswordFails();
     void identityAndExpiresOnTheWire();
     void coreLogFollowsDebugSwitch();
+    void processWideInstanceUsesInstalledConfig();
 
 private:
     KamailioServer m_server;
@@ -194,6 +195,48 @@ void TestSipRegistration::coreLogFollowsDebugSwitch()
     engine.phone()->refreshRegisters();
     QVERIFY(engine.waitForRegistration(LinphoneRegistrationOk, 10000, engine.registrations().size()));
     QVERIFY(!QFile::exists(coreLog));
+}
+
+void TestSipRegistration::processWideInstanceUsesInstalledConfig()
+{
+    EngineFixture engine;
+    // A writable configuration beside the program is used in place.
+    QFile::copy(engine.dataDir() + QStringLiteral("/linphonerc"), engine.programDir() + QStringLiteral("/linphonerc"));
+    engine.signIn(m_server, kUser, kPassword, kAccountName);
+
+    SipPhoneOptions options;
+    options.programDir = engine.programDir();
+    options.dataDir = engine.dataDir();
+    SipPhone::configure(&engine.settings(), options);
+    QCOMPARE(g_SipPhone, nullptr);
+    SipPhone *phone = SipPhone::instance();
+    QCOMPARE(g_SipPhone, phone);
+    QCOMPARE(SipPhone::instance(), phone);
+    QSignalSpy registered(phone, &SipPhone::signal_registration_state);
+    QVERIFY(registered.wait(10000));
+    QTRY_VERIFY(!registered.isEmpty() && registered.last().at(0).toInt() == LinphoneRegistrationOk);
+
+    SipPhone::destroyInstance();
+    QCOMPARE(g_SipPhone, nullptr);
+
+    const QString log = engine.logText();
+    const QStringList expected = {
+        QStringLiteral("[SipPhone] new SipPhone()"),
+        QStringLiteral("[SipPhone]  g_SipPhone->start()"),
+        QStringLiteral("config_path : ") + engine.programDir() + QStringLiteral("/linphonerc"),
+        QStringLiteral("[SipPhone]  run"),
+        QStringLiteral("~SipPhone"),
+        QStringLiteral("SipPhone::run end"),
+        QStringLiteral("phoneRunAble = -1"),
+        QStringLiteral("~SipPhone end"),
+    };
+    int at = 0;
+    for (const QString &line : expected) {
+        const int found = log.indexOf(QStringLiteral("] ") + line + QLatin1Char('\n'), at);
+        QVERIFY2(found >= 0, qPrintable(QStringLiteral("missing or out of order: ") + line + QLatin1Char('\n') + log));
+        at = found;
+    }
+    QVERIFY(!log.contains(QStringLiteral("setPermissions to linphonerc failed")));
 }
 
 QTEST_GUILESS_MAIN(TestSipRegistration)
