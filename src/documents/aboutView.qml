@@ -1,4 +1,6 @@
 import QtQuick
+// The shared components (AppPalette, PressArea, ErrorArea, ...) at the resource root.
+import "qrc:/"
 
 PendingScreen {
     darkMode: mAboutView.isDarkModeEnabled()

@@ -1,4 +1,6 @@
 import QtQuick
+// The shared components (AppPalette, PressArea, ErrorArea, ...) at the resource root.
+import "qrc:/"
 
 // The navigation column: logo (click narrows or widens the column), the three tabs and the call
 // button that opens the dialer.

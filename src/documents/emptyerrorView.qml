@@ -1,4 +1,6 @@
 import QtQuick
+// The shared components (AppPalette, PressArea, ErrorArea, ...) at the resource root.
+import "qrc:/"
 import QtQuick.Controls
 
 // Busy indicator or failure text with a retry button; laid over the detail pages.
