@@ -127,14 +127,6 @@ void SipPhone::requestAttendedTransfer()
     m_mailbox.postRequests([](PostedRequests &r) { r.attendedTransfer = true; });
 }
 
-void SipPhone::requestBlindTransfer(LinphoneAddress *target)
-{
-    m_mailbox.postRequests([target](PostedRequests &r) {
-        r.blindTransfer = true;
-        r.blindTarget = target;
-    });
-}
-
 // --- published state (any thread) -------------------------------------------------------------------
 
 bool SipPhone::isIdle() const
@@ -332,6 +324,7 @@ void SipPhone::createCore()
     m_snapshot.update([port](EngineSnapshot::Data &data) {
         data.sipPort = port;
     });
+    publishMicState();
 }
 
 void SipPhone::run()
@@ -447,7 +440,7 @@ void SipPhone::registerSipAccount()
     linphone_core_add_proxy_config(m_core, m_proxyConfig);
     linphone_core_set_default_proxy_config(m_core, m_proxyConfig);
 
-    // The saved sound devices are applied here once device selection exists (init_sound_devices).
+    init_sound_devices();
     linphone_core_iterate(m_core);
 }
 

@@ -5,13 +5,16 @@
 #include "sip/callsoundsink.h"
 #include "sip/callstatehandler.h"
 #include "sip/callupdateevent.h"
+#include "sip/destinationaddress.h"
 #include "sip/enginemailbox.h"
 #include "sip/enginesnapshot.h"
 #include "sip/guitarget.h"
 #include "sip/sipphoneoptions.h"
 #include "sip/transferpagehost.h"
 
+#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
@@ -70,14 +73,19 @@ public:
     // reason: a LinphoneReason (the screens pass 3, Declined); 0 is ignored.
     void requestHangup(int reason);
     void requestAttendedTransfer();
-    // Takes over one reference to the target (an address from createAddress).
-    void requestBlindTransfer(LinphoneAddress *target);
+    // The engine builds the SIP address from the plain-data target before it posts the request; a null
+    // or unparsable target makes the served request transfer nothing (the transfer flag is still set).
+    void requestBlindTransfer(const DestinationAddress &target);
 
     EngineSnapshot::Data snapshot() const { return m_snapshot.get(); }
     bool isIdle() const;
     bool isIncomingRinging() const;
     int currentCallHoldState() const;  // -1 none/other, 0 StreamsRunning, 1 Paused
     int transferCallHoldState() const;
+    // The core's microphone is disabled. Read from the snapshot, not the core: the screens ask while
+    // they redraw and must not wait for an engine turn; the engine publishes the state whenever it
+    // changes it (at start and in toggleMic), and nothing else touches the microphone.
+    bool isMicMuted() const { return m_snapshot.get().micMuted; }
     QString lastCallerNumber() const { return m_snapshot.get().lastCallerNumber; }
     // A copy of the CallInfo of the call in a slot whose handle text (as in the event's `call` key) is
     // given; empty when no slot holds such a call.
@@ -98,6 +106,30 @@ public:
     // directory, 30 MiB, level debug; otherwise fatal only). When not at start-up and the switch is
     // off, the files directly inside the log directory are deleted.
     void setCoreLog(bool atStartup);
+
+    // Call control (sipphone_callcontrol.cpp). Each runs its SIP work as an engine task.
+    // The destination for `text` with the default account's normalisation (phone numbers normalised,
+    // the account's domain added); a null address when the text is empty or no address results.
+    // Waits for the engine.
+    DestinationAddress createAddress(const QString &text);
+    // Places a main call to `address`, or the consultation call of an attended transfer when the
+    // current call is held; a null address is ignored. Waits for the engine, so the call (if any) is in
+    // its slot when this returns.
+    void inviteAddressWithParams(const DestinationAddress &address);
+    // Enables the microphone if disabled, disables it if enabled (all calls). Waits for the engine, so
+    // isMicMuted() tells the new state when this returns.
+    void toggleMic();
+    // Sends one key tone ("0"-"9", "*", "#"; anything else is ignored) to the consultation call if it
+    // exists and is not held, else to the current call if it is not held, else nowhere. Does not wait.
+    void sendDtmf(QChar key);
+
+    // Audio devices (sipphone_devices.cpp).
+    // Rescans the core's sound devices: "playback" -> play-capable names, "capture" -> record-capable
+    // names, in the core's order, pseudo-devices skipped. Waits for the engine.
+    QMap<QString, QStringList> getAudioDevices();
+    // Applies the stored device choice and microphone gain to the core (nothing when no device
+    // settings are stored). Any thread: runs directly on the engine thread, else waits for it.
+    void init_sound_devices();
 
     // Runs f on the engine thread and returns its result; runs it directly on the engine thread.
     // When the loop has ended (or ends before running it), f is not run and a default value returns.
@@ -150,6 +182,11 @@ private:
     void serveAttendedTransfer();
     void serveBlindTransfer(LinphoneAddress *target);
     void serveReRegister();
+    // Engine thread: the parts of the call-control and device operations that use the core.
+    DestinationAddress engineCreateAddress(const QString &text);
+    void engineInvite(const DestinationAddress &address, const QString &accountName);
+    void engineSendDtmf(char key);
+    void publishMicState();
     void runTasks(std::deque<EngineMailbox::Task> tasks, bool run);
     void assertEngineThread() const;
     bool debugModeOn() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Every fixed text of the SIP engine in one place: log lines, status texts of the call-update event,
@@ -85,4 +86,19 @@ inline const QString logTerminateTransferCall = QStringLiteral("[SipPhone] linph
 inline const QString logDeclineCurrentCall = QStringLiteral("[SipPhone] linphone_call_decline currentCall");
 inline const QString logTerminateCurrentCall = QStringLiteral("[SipPhone] linphone_call_terminate currentCall");
 inline const QString logBlindTransfer = QStringLiteral("[SipPhone] ブランド転送 -> linphone_call_terminate currentCall");
+
+// Placing calls: custom headers sent and address headers set by the screens
+inline const QByteArray uniqueIdHeader = QByteArrayLiteral("x-unique-id");
+inline const QByteArray aiPhoneNumberHeader = QByteArrayLiteral("AiPhoneNumber");
+inline const QString calloutNumberHeader = QStringLiteral("callout_number");
+inline const QString organizationHeader = QStringLiteral("organization");
+inline const QString appUniqueIdPrefix = QStringLiteral("app"); // "x-unique-id" prefix without an account name
+inline const QString uniqueIdTimeFormat = QStringLiteral("yyyyMMddHHmmsszzz");
+inline const QString logInvite = QStringLiteral("[CallManager] Invite %1");
+inline const QString logInvitePlaced = QStringLiteral("[SipPhone] inviteAddressWithParams");
+inline const QString logConsultation = QStringLiteral("[CallManager] transfer %1");
+
+// Audio devices
+inline const QString logInitSoundDevices =
+    QStringLiteral("[SipPhone] init_sound_devices cur_playback_name:%1 cur_ringer_name:%2 cur_capture_name:%3");
 } // namespace SipPhoneTexts
