@@ -1,0 +1,321 @@
+// Transfers and key tones of the engine against real far ends: sipp answering the main call (A) and
+// the consultation call (B), kamailio as registrar. Blind transfer (REFER, then the call ends),
+// attended transfer (consultation call, REFER with Replaces, or cancelling the consultation), and
+// where key tones go.
+
+#include "enginefixture.h"
+#include "kamailioserver.h"
+#include "recordingtransferpagehost.h"
+#include "sipppeer.h"
+
+#include <QtTest>
+
+#include <linphone/core.h>
+
+#include <memory>
+
+namespace {
+const QString kUser = QStringLiteral("1001");
+const QString kPassword = QStringLiteral("pw1001");
+
+QList<SipTraceMessage> receivedRequests(const SippPeer &peer, const QString &method)
+{
+    QList<SipTraceMessage> found;
+    for (const SipTraceMessage &message : peer.trace().received()) {
+        if (message.isRequest(method))
+            found.append(message);
+    }
+    return found;
+}
+
+// The key of each INFO key tone a peer received, in order ("Signal=5" bodies).
+QString infoKeys(const SippPeer &peer)
+{
+    QString keys;
+    for (const SipTraceMessage &info : receivedRequests(peer, QStringLiteral("INFO"))) {
+        const qsizetype at = info.body().indexOf(QLatin1String("Signal="));
+        if (at >= 0)
+            keys += info.body().mid(at + 7, 1);
+    }
+    return keys;
+}
+} // namespace
+
+class TestSipCallTransfer : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void blindTransfer_data();
+    void blindTransfer();
+    void consultationNeedsAHeldCall();
+    void attendedTransferCompletes();
+    void cancellingTheConsultationKeepsTheCallerHeld();
+    void keyTonesGoToTheActiveCall();
+
+private:
+    // Main call to peer A (a uas_answer sipp), answered.
+    bool startMainCall();
+    // Holds the main call and places the consultation call to B; waits until B answered.
+    bool startConsultation();
+    void engineTurn() { m_engine->phone()->runOnEngine([] {}); }
+    // Far ends A (2001) and B (2002) running the scenario, replacing those of init().
+    bool startPeers(const QString &scenario);
+
+    KamailioServer m_server;
+    std::unique_ptr<EngineFixture> m_engine;
+    std::unique_ptr<RecordingTransferPageHost> m_transferPage;
+    std::unique_ptr<SippPeer> m_a;
+    std::unique_ptr<SippPeer> m_b;
+};
+
+void TestSipCallTransfer::initTestCase()
+{
+    m_server.addUser(kUser, kPassword);
+    QVERIFY2(m_server.start(), qPrintable(m_server.describe()));
+}
+
+void TestSipCallTransfer::init()
+{
+    m_engine = std::make_unique<EngineFixture>();
+    m_engine->signIn(m_server, kUser, kPassword, QStringLiteral("user"));
+    QVERIFY(m_engine->startEngine());
+    QVERIFY(m_engine->waitForRegistration(LinphoneRegistrationOk));
+    m_transferPage = std::make_unique<RecordingTransferPageHost>();
+    m_engine->phone()->setTransferPageHost(m_transferPage.get());
+    QVERIFY(startPeers(QStringLiteral("uas_answer.xml")));
+}
+
+bool TestSipCallTransfer::startPeers(const QString &scenario)
+{
+    m_a = std::make_unique<SippPeer>(scenario);
+    m_a->setService(QStringLiteral("2001"));
+    m_b = std::make_unique<SippPeer>(scenario);
+    m_b->setService(QStringLiteral("2002"));
+    return m_a->start() && m_b->start();
+}
+
+void TestSipCallTransfer::cleanup()
+{
+    m_engine.reset();
+    m_a.reset();
+    m_b.reset();
+    m_transferPage.reset();
+}
+
+bool TestSipCallTransfer::startMainCall()
+{
+    SipPhone *phone = m_engine->phone();
+    DestinationAddress address = phone->createAddress(m_a->uri());
+    address.headers.insert(QStringLiteral("callout_number"), QStringLiteral("0501234567"));
+    phone->inviteAddressWithParams(address);
+    return m_engine->waitForEvent(LinphoneCallStateStreamsRunning) >= 0;
+}
+
+bool TestSipCallTransfer::startConsultation()
+{
+    SipPhone *phone = m_engine->phone();
+    phone->requestHoldToggle();
+    if (m_engine->waitForEvent(LinphoneCallStatePaused) < 0)
+        return false;
+    DestinationAddress address = phone->createAddress(m_b->uri());
+    address.headers.insert(QStringLiteral("callout_number"), QStringLiteral("0501234567"));
+    phone->inviteAddressWithParams(address);
+    return m_engine->waitFor([&] { return phone->transferCallHoldState() == 0; });
+}
+
+void TestSipCallTransfer::blindTransfer_data()
+{
+    QTest::addColumn<bool>("holdFirst");
+    QTest::addColumn<QString>("target"); // dialled text, empty: no target
+    QTest::addColumn<QString>("referTo"); // expected in Refer-To, empty: no REFER
+
+    QTest::newRow("held call to a colleague") << true << "3001" << "sip:3001@%d";
+    QTest::newRow("talking call to a number") << false << "0312345678" << "sip:0312345678@%d";
+    QTest::newRow("no target: nothing transferred") << true << "" << "";
+}
+
+void TestSipCallTransfer::blindTransfer()
+{
+    QFETCH(bool, holdFirst);
+    QFETCH(QString, target);
+    QFETCH(QString, referTo);
+
+    QVERIFY(startMainCall());
+    SipPhone *phone = m_engine->phone();
+    if (holdFirst) {
+        phone->requestHoldToggle();
+        QVERIFY(m_engine->waitForEvent(LinphoneCallStatePaused) >= 0);
+    }
+    const int eventsBefore = m_engine->events().size();
+    phone->requestBlindTransfer(phone->createAddress(target));
+
+    if (referTo.isEmpty()) {
+        engineTurn();
+        engineTurn(); // the request the task posted is served in the next turn
+        QTest::qWait(300);
+        QCOMPARE(receivedRequests(*m_a, QStringLiteral("REFER")).size(), 0);
+        QCOMPARE(phone->currentCallHoldState(), holdFirst ? 1 : 0);
+        QVERIFY(!m_engine->logText().contains(QStringLiteral("ブランド転送")));
+        phone->requestHangup(LinphoneReasonDeclined);
+        QVERIFY2(m_a->waitForFinished(15000), qPrintable(m_a->describe()));
+        return;
+    }
+
+    QVERIFY2(m_a->waitForFinished(15000), qPrintable(m_a->describe()));
+    const QList<SipTraceMessage> refers = receivedRequests(*m_a, QStringLiteral("REFER"));
+    QCOMPARE(refers.size(), 1);
+    const QString referToHeader = refers.first().header(QStringLiteral("Refer-To"));
+    QVERIFY2(referToHeader.contains(QString(referTo).replace(QLatin1String("%d"), m_server.address())),
+             qPrintable(referToHeader));
+    QVERIFY(!referToHeader.contains(QLatin1String("Replaces")));
+    QCOMPARE(receivedRequests(*m_a, QStringLiteral("BYE")).size(), 1);
+    QVERIFY(m_engine->logText().contains(QStringLiteral("] [SipPhone] ブランド転送 -> linphone_call_terminate currentCall\n")));
+
+    const int end = m_engine->waitForEvent(LinphoneCallStateEnd, 10000, eventsBefore);
+    QVERIFY(end >= 0);
+    QCOMPARE(m_engine->events().at(end).value(CallUpdateEvent::specialMessage), QStringLiteral("current_call_released"));
+    QVERIFY(m_engine->waitFor([&] { return phone->isIdle(); }));
+}
+
+void TestSipCallTransfer::consultationNeedsAHeldCall()
+{
+    QVERIFY(startMainCall());
+    SipPhone *phone = m_engine->phone();
+    phone->inviteAddressWithParams(phone->createAddress(m_b->uri()));
+
+    QTest::qWait(300);
+    QCOMPARE(phone->snapshot().transfer.handle, quintptr(0));
+    QCOMPARE(phone->currentCallHoldState(), 0);
+    QCOMPARE(receivedRequests(*m_b, QStringLiteral("INVITE")).size(), 0);
+    QCOMPARE(m_transferPage->shown(), 0);
+    QVERIFY(m_engine->logText().contains(QStringLiteral("] [CallManager] transfer 2002\n")));
+
+    phone->requestHangup(LinphoneReasonDeclined);
+    QVERIFY2(m_a->waitForFinished(15000), qPrintable(m_a->describe()));
+}
+
+void TestSipCallTransfer::attendedTransferCompletes()
+{
+    QVERIFY(startMainCall());
+    SipPhone *phone = m_engine->phone();
+    const QString mainHandle = QString::number(phone->snapshot().current.handle, 16);
+    const QString mainUniqueId = phone->callInfo(mainHandle)->uniqueId;
+    QVERIFY(startConsultation());
+
+    // The consultation call: the held call's unique id, no outbound number, "転送発信中", the page.
+    const SipTraceMessage invite = m_b->trace().firstReceivedRequest(QStringLiteral("INVITE"));
+    QCOMPARE(invite.header(QStringLiteral("x-unique-id")).trimmed(), mainUniqueId);
+    QVERIFY(invite.headers(QStringLiteral("AiPhoneNumber")).isEmpty());
+    QVERIFY(receivedRequests(*m_a, QStringLiteral("INVITE")).first().header(QStringLiteral("AiPhoneNumber")).contains(
+        QLatin1String("0501234567")));
+    int transferInit = -1;
+    for (int i = 0; i < m_engine->events().size(); ++i) {
+        if (m_engine->events().at(i).value(CallUpdateEvent::phonestatus) == QStringLiteral("転送発信中"))
+            transferInit = i;
+    }
+    QVERIFY(transferInit >= 0);
+    QVERIFY(m_engine->waitFor([&] { return m_transferPage->shown() == 1; }));
+    QCOMPARE(phone->currentCallHoldState(), 1);
+
+    phone->requestAttendedTransfer();
+    QVERIFY(m_engine->waitFor([&] { return !receivedRequests(*m_a, QStringLiteral("REFER")).isEmpty(); }));
+    const QString referTo = receivedRequests(*m_a, QStringLiteral("REFER")).first().header(QStringLiteral("Refer-To"));
+    QVERIFY2(referTo.contains(QLatin1String("2002@")) && referTo.contains(QLatin1String("Replaces")), qPrintable(referTo));
+    // The consultation call's dialog is the one to replace.
+    const QString consultationCallId = invite.header(QStringLiteral("Call-ID")).trimmed();
+    QVERIFY2(QUrl::fromPercentEncoding(referTo.toUtf8()).contains(consultationCallId), qPrintable(referTo));
+
+
+    // The far end accepted (NOTIFY 200): the core ends the held leg. A transfer was carried out and the
+    // consultation call still exists, so its End carries no special message.
+    const int heldEnd = m_engine->waitForEvent(LinphoneCallStateEnd);
+    QVERIFY(heldEnd >= 0);
+    QCOMPARE(m_engine->events().at(heldEnd).value(CallUpdateEvent::call), mainHandle);
+    QCOMPARE(m_engine->events().at(heldEnd).value(CallUpdateEvent::specialMessage), QString());
+    QVERIFY2(m_a->waitForFinished(15000), qPrintable(m_a->describe()));
+
+    // The colleague's side would now be replaced by the caller; here our consultation leg ends last and
+    // is reported as the current call's release.
+    phone->requestHangup(LinphoneReasonDeclined);
+    const int consultationEnd = m_engine->waitForEvent(LinphoneCallStateEnd, 10000, heldEnd + 1);
+    QVERIFY(consultationEnd > heldEnd);
+    QCOMPARE(m_engine->events().at(consultationEnd).value(CallUpdateEvent::specialMessage),
+             QStringLiteral("current_call_released"));
+    QVERIFY2(m_b->waitForFinished(15000), qPrintable(m_b->describe()));
+    QVERIFY(m_engine->waitFor([&] { return phone->isIdle(); }));
+}
+
+void TestSipCallTransfer::cancellingTheConsultationKeepsTheCallerHeld()
+{
+    QVERIFY(startMainCall());
+    QVERIFY(startConsultation());
+    SipPhone *phone = m_engine->phone();
+    const int eventsBefore = m_engine->events().size();
+
+    phone->requestHangup(LinphoneReasonDeclined);
+    QVERIFY2(m_b->waitForFinished(15000), qPrintable(m_b->describe()));
+    QCOMPARE(receivedRequests(*m_b, QStringLiteral("BYE")).size(), 1);
+    const int end = m_engine->waitForEvent(LinphoneCallStateEnd, 10000, eventsBefore);
+    QVERIFY(end >= 0);
+    QCOMPARE(m_engine->events().at(end).value(CallUpdateEvent::specialMessage), QStringLiteral("transferCall_released"));
+    QVERIFY(m_engine->logText().contains(QStringLiteral("] [SipPhone] linphone_call_terminate transferCall\n")));
+
+    // The caller stays held: no BYE, no resume, the current slot still holds the paused call.
+    QTest::qWait(300);
+    QCOMPARE(phone->currentCallHoldState(), 1);
+    QCOMPARE(phone->snapshot().transfer.handle, quintptr(0));
+    QVERIFY(m_a->isRunning());
+    QCOMPARE(receivedRequests(*m_a, QStringLiteral("BYE")).size(), 0);
+    QCOMPARE(receivedRequests(*m_a, QStringLiteral("INVITE")).size(), 2); // the call and the hold
+
+    phone->requestHangup(LinphoneReasonDeclined);
+    QVERIFY2(m_a->waitForFinished(15000), qPrintable(m_a->describe()));
+}
+
+void TestSipCallTransfer::keyTonesGoToTheActiveCall()
+{
+    // uas_answer.xml takes an INFO that comes right after the ACK for an unexpected message.
+    QVERIFY(startPeers(QStringLiteral("uas_answer_keys.xml")));
+    SipPhone *phone = m_engine->phone();
+    // The core sends key tones as RFC 2833 events in the RTP stream by default, which sipp's trace
+    // does not show; as SIP INFO the far ends' traces show each key.
+    phone->runOnEngine([phone] {
+        linphone_core_set_use_rfc2833_for_dtmf(phone->core(), FALSE);
+        linphone_core_set_use_info_for_dtmf(phone->core(), TRUE);
+    });
+    const auto keysArrived = [&](const QString &a, const QString &b) {
+        return m_engine->waitFor([&] { return infoKeys(*m_a) == a && infoKeys(*m_b) == b; }, 5000);
+    };
+
+    QVERIFY(startMainCall());
+    phone->sendDtmf(QLatin1Char('1'));
+    phone->sendDtmf(QLatin1Char('x')); // not a key: ignored
+    QVERIFY2(keysArrived(QStringLiteral("1"), QString()), qPrintable(infoKeys(*m_a)));
+
+    // During the consultation the consultation call gets the keys.
+    QVERIFY(startConsultation());
+    phone->sendDtmf(QLatin1Char('#'));
+    QVERIFY2(keysArrived(QStringLiteral("1"), QStringLiteral("#")), qPrintable(infoKeys(*m_b)));
+
+    // Both calls held: no key goes anywhere.
+    phone->requestHoldToggle(); // holds the consultation call
+    QVERIFY(m_engine->waitFor([&] { return phone->transferCallHoldState() == 1; }));
+    phone->sendDtmf(QLatin1Char('7'));
+    engineTurn();
+    QTest::qWait(500);
+    QCOMPARE(infoKeys(*m_a), QStringLiteral("1"));
+    QCOMPARE(infoKeys(*m_b), QStringLiteral("#"));
+
+    // Consultation resumed: keys go to it again.
+    phone->requestHoldToggle();
+    QVERIFY(m_engine->waitFor([&] { return phone->transferCallHoldState() == 0; }));
+    phone->sendDtmf(QLatin1Char('*'));
+    QVERIFY(keysArrived(QStringLiteral("1"), QStringLiteral("#*")));
+}
+
+QTEST_GUILESS_MAIN(TestSipCallTransfer)
+#include "tst_sipcalltransfer.moc"
