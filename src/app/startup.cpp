@@ -1,34 +1,108 @@
 #include "app/startup.h"
 
+#include "api/extraca.h"
 #include "app/apppaths.h"
+#include "app/client.h"
+#include "app/instancenames.h"
 #include "app/logger.h"
+#include "app/mainwindow.h"
+#include "app/myapplication.h"
+#include "app/server.h"
+#include "platform/registryvalues.h"
 
-#include <QApplication>
+#include <QDebug>
 #include <QDir>
-#include <QLabel>
+#include <QSharedMemory>
+#include <QWebEngineUrlScheme>
+#include <QtWebEngineQuick>
+
+namespace {
+// The scheme the account server's pages use to talk back; it must be known before the application
+// object exists.
+void registerPageScheme()
+{
+    QWebEngineUrlScheme scheme("devizo");
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+// The running instance answers on its socket. No answer means the marker is left over from an
+// instance that crashed: detaching from it lets the system remove it, and this start carries on.
+enum class Handover { Delivered, StaleMarker };
+
+Handover handOver(const QStringList &arguments)
+{
+    Client client;
+    if (!client.connectToServer(InstanceNames::serverName()))
+        return Handover::StaleMarker;
+    if (!arguments.isEmpty()) {
+        const QString message = arguments.join(QLatin1Char('&'));
+        writeLog(QStringLiteral("[main] client send message:") + message);
+        client.send(message);
+    }
+    return Handover::Delivered;
+}
+} // namespace
 
 int Startup::run(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    QSharedMemory marker(InstanceNames::markerKey());
+
+    registerPageScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QtWebEngineQuick::initialize();
+    MyApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vantuai"));
 
-    // Every relative path of the program (sounds, SIP core files) is relative to its own directory.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     AppPaths::init(QDir::currentPath());
 
-    Logger logger(AppPaths::logDir());
-    Logger::setDefault(&logger);
+    auto logger = std::make_unique<Logger>(AppPaths::logDir());
+    Logger::setDefault(logger.get());
     writeLog(QStringLiteral("[main]curdir:") + QDir::currentPath());
     writeLog(QStringLiteral("[main]argc: %1").arg(argc));
     if (AppPaths::usesPerUserLocation())
         writeLog(QStringLiteral("[main]data directory: ") + AppPaths::dataDir());
 
-    QLabel window(QStringLiteral("ヴァントゥAI"));
-    window.setWindowTitle(QStringLiteral("ヴァントゥAI"));
-    window.resize(270, 480);
-    window.show();
-    const int result = QApplication::exec();
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    ExtraCa::install(AppPaths::dataDir(), arguments);
 
+    if (!arguments.contains(QStringLiteral("noCheck"))) {
+        if (marker.attach(QSharedMemory::ReadWrite)) {
+            marker.detach();
+            writeLog(QStringLiteral("[main] Application already running"));
+            if (handOver(arguments) == Handover::Delivered) {
+                Logger::setDefault(nullptr);
+                return 1;
+            }
+            writeLog(QStringLiteral("[main] no running instance answers; starting"));
+        }
+        if (!marker.create(1, QSharedMemory::ReadWrite)) {
+            writeLog(QStringLiteral("[main] Unable to create shared memory segment."));
+            Logger::setDefault(nullptr);
+            return 1;
+        }
+    }
+
+    RegistryValues::setRun(QStringLiteral("1"));
+
+    auto window = std::make_unique<MainWindow>(logger.get());
+    window->show();
+    auto server = std::make_unique<Server>(InstanceNames::serverName(), window.get(), window.get());
+    app.setMainWindow(window.get());
+
+    qDebug() << "app.exec";
+    const int result = QApplication::exec();
+    qDebug() << "app end";
+
+    RegistryValues::setRun(QStringLiteral("0"));
+    qDebug() << "application exit";
+    if (marker.isAttached())
+        marker.detach();
+    server.reset();
+    window.reset();
     Logger::setDefault(nullptr);
+    logger.reset();
     return result;
 }

@@ -1,0 +1,652 @@
+#include "app/mainwindow.h"
+
+#include "api/settingdata.h"
+#include "app/apppaths.h"
+#include "app/linkcommand.h"
+#include "app/logger.h"
+#include "app/callsoundplayer.h"
+#include "app/popupwindow.h"
+#include "platform/browser.h"
+#include "platform/registryvalues.h"
+#include "platform/themesource.h"
+#include "serviceconfig.h"
+#include "sip/devicerules.h"
+#include "sip/sipphone.h"
+#include "sip/transferpagehost.h"
+#include "storage/settingkeys.h"
+#include "storage/utility.h"
+#include "views/main/loginview.h"
+#include "views/main/mainframe.h"
+#include "views/main/termsview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDebug>
+#include <QDir>
+#include <QMediaDevices>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+MainWindow *g_mainWindow = nullptr;
+
+// -1: not read yet, so that the first timer tick always reports.
+int g_cachedDarkMode = -1;
+
+SipPhoneOptions &engineOptions()
+{
+    static SipPhoneOptions options;
+    return options;
+}
+
+std::function<void(int)> &processExit()
+{
+    static std::function<void(int)> exitFunction = [](int status) { std::exit(status); };
+    return exitFunction;
+}
+
+const QString kTermsScreen = QStringLiteral("termsview");
+const QString kLoginScreen = QStringLiteral("loginview");
+const QString kMainScreen = QStringLiteral("MainFram"); // the stored keys have always been spelled so
+
+// The engine reaches the transfer-in-progress switch through this object (queued, GUI thread).
+class TransferPageSwitch : public TransferPageHost {
+public:
+    explicit TransferPageSwitch(MainWindow *window) : TransferPageHost(window), m_window(window) {}
+    void showTransferInProgressPage() override { m_window->showTransferPage(); }
+
+private:
+    MainWindow *m_window;
+};
+} // namespace
+
+MainWindow::MainWindow(Logger *logger, QWidget *parent) : QMainWindow(parent), m_logger(logger)
+{
+    g_mainWindow = this;
+
+    m_config = new QSettings(AppPaths::dataFile(QStringLiteral("default.ini")), QSettings::IniFormat, this);
+    QDir().mkpath(AppPaths::logDir());
+    m_settings = new SettingData(AppPaths::dataFile(QStringLiteral("sftpdata")), this, this);
+    if (m_settings->getAccounts().value(SettingKeys::serverAddr).isEmpty()) {
+        SettingsMap accounts = m_settings->getAccounts();
+        accounts[SettingKeys::serverAddr] = QString::fromUtf8(ServiceConfig::kDefaultServerAddr);
+        m_settings->save_accounts(accounts);
+    }
+    SipPhone::configure(m_settings, engineOptions());
+    SipPhone *engine = SipPhone::instance();
+    m_transferPageHost = new TransferPageSwitch(this);
+    engine->setTransferPageHost(m_transferPageHost);
+    createTrayIcon();
+
+    m_stack = new QStackedWidget(this);
+    setCentralWidget(m_stack);
+    updateMainView();
+
+    setWindowTitle(tr("ヴァントゥAI"));
+    setWindowIcon(QIcon(QStringLiteral(":/images/zezadaradezed.ico")));
+
+    m_contextMenu = new QMenu(this);
+    m_contextMenu->addAction(m_exitAction);
+
+    connect(engine, &SipPhone::signal_call_incoming, this, &MainWindow::slot_call_incoming);
+    connect(engine, &SipPhone::signal_call_outcoming, this, &MainWindow::slot_call_outcoming);
+    connect(engine, &SipPhone::signal_LinphoneCallUpdate, this, &MainWindow::slot_LinphoneCallUpdate);
+    m_mediaDevices = new QMediaDevices(this);
+    connect(m_mediaDevices, &QMediaDevices::audioInputsChanged, this, &MainWindow::slot_audio_input_changed);
+    connect(m_mediaDevices, &QMediaDevices::audioOutputsChanged, this, &MainWindow::slot_audio_output_changed);
+    m_deviceTimer = new QTimer(this);
+    m_deviceTimer->setSingleShot(true);
+    connect(m_deviceTimer, &QTimer::timeout, this, [] {
+        if (g_SipPhone)
+            g_SipPhone->init_sound_devices();
+    });
+    m_darkModeTimer = new QTimer(this);
+    connect(m_darkModeTimer, &QTimer::timeout, this, &MainWindow::slot_darkmode_timer);
+    m_darkModeTimer->start(1000);
+
+    if (m_settings->getDevices().isEmpty())
+        useDefaultDevices();
+    m_settings->checkVersion();
+}
+
+MainWindow::~MainWindow()
+{
+    qDebug() << "~MainWindow()";
+    m_darkModeTimer->stop();
+    SipPhone::destroyInstance();
+    saveScreenSize();
+    delete m_popup;
+    m_popup = nullptr;
+    delete m_stack;
+    m_mainFrame = nullptr;
+    m_termsView = nullptr;
+    m_loginView = nullptr;
+    m_config->sync();
+    delete m_settings;
+    m_settings = nullptr;
+    if (g_mainWindow == this)
+        g_mainWindow = nullptr;
+    qDebug() << "~MainWindow() end";
+}
+
+MainWindow *MainWindow::instance()
+{
+    return g_mainWindow;
+}
+
+void MainWindow::setEngineOptions(const SipPhoneOptions &options)
+{
+    engineOptions() = options;
+}
+
+void MainWindow::setProcessExit(std::function<void(int)> exitFunction)
+{
+    processExit() = std::move(exitFunction);
+}
+
+QWidget *MainWindow::currentScreen() const
+{
+    return m_stack->currentWidget();
+}
+
+void MainWindow::createTrayIcon()
+{
+    m_openAction = new QAction(QStringLiteral("開く"), this);
+    connect(m_openAction, &QAction::triggered, this, &QWidget::showNormal);
+    m_exitAction = new QAction(QStringLiteral("終了"), this);
+    connect(m_exitAction, &QAction::triggered, this, &MainWindow::slot_right_menu_exit_clicked);
+    m_trayMenu = new QMenu(this);
+    m_trayMenu->addAction(m_openAction);
+    m_trayMenu->addAction(m_exitAction);
+    m_trayIcon = new QSystemTrayIcon(QIcon(QStringLiteral(":/images/zezadaradezed.ico")), this);
+    m_trayIcon->setToolTip(QStringLiteral("RedavUV"));
+    m_trayIcon->setContextMenu(m_trayMenu);
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::slot_system_tray_icon_clicked);
+    m_trayIcon->show();
+}
+
+void MainWindow::writeLog(const QString &text, int level)
+{
+    if (m_logger)
+        m_logger->log(text, level);
+}
+
+// ---- screens ---------------------------------------------------------------------------------------
+
+void MainWindow::saveScreenSize()
+{
+    if (m_screenName.isEmpty())
+        return;
+    m_config->setValue(m_screenName + QStringLiteral("/W"), width());
+    m_config->setValue(m_screenName + QStringLiteral("/H"), height());
+    m_config->sync();
+}
+
+void MainWindow::applyScreenSize(const QString &name, QSize minimum, QSize fallback)
+{
+    if (minimum.isValid())
+        setMinimumSize(minimum);
+    int w = m_config->value(name + QStringLiteral("/W")).toInt();
+    int h = m_config->value(name + QStringLiteral("/H")).toInt();
+    if (w <= 0 || h <= 0) {
+        w = fallback.width();
+        h = fallback.height();
+    }
+    resize(w, h);
+    m_config->sync();
+}
+
+void MainWindow::showScreen(QWidget *screen, const QString &name)
+{
+    if (m_stack->indexOf(screen) < 0)
+        m_stack->addWidget(screen);
+    m_stack->setCurrentWidget(screen);
+    m_screenName = name;
+}
+
+void MainWindow::updateMainView()
+{
+    const SettingsMap accounts = m_settings->getAccounts();
+    saveScreenSize();
+    QSize minimum(270, 480);
+    QSize fallback(270, 480);
+    if (accounts.value(SettingKeys::termsAlert) != QLatin1String("true")) {
+        if (!m_termsView)
+            m_termsView = new TermsView;
+        m_termsView->viewWillAppear(true);
+        showScreen(m_termsView, kTermsScreen);
+    } else if (accounts.value(SettingKeys::accountLogin) != QLatin1String("true")) {
+        if (!m_loginView)
+            m_loginView = new LoginView;
+        m_loginView->viewWillAppear();
+        showScreen(m_loginView, kLoginScreen);
+    } else {
+        if (!m_mainFrame)
+            m_mainFrame = new MainFrame;
+        showScreen(m_mainFrame, kMainScreen);
+        minimum = fallback = QSize(672, 520);
+        m_settings->getOnLineStatus();
+        m_mainFrame->showAddressList();
+    }
+    applyScreenSize(m_screenName, minimum, fallback);
+}
+
+void MainWindow::showLoginView()
+{
+    saveScreenSize();
+    if (!m_loginView)
+        m_loginView = new LoginView;
+    m_loginView->viewWillAppear();
+    showScreen(m_loginView, kLoginScreen);
+    applyScreenSize(kLoginScreen, QSize(270, 480), QSize(270, 480));
+}
+
+void MainWindow::clearLogin()
+{
+    SettingsMap accounts = m_settings->getAccounts();
+    accounts[SettingKeys::accountLogin] = QStringLiteral("false");
+    accounts[SettingKeys::cookie] = QString();
+    accounts[SettingKeys::accessToken] = QString();
+    accounts[SettingKeys::refreshToken] = QString();
+    accounts[SettingKeys::lastUsedOutlinePhoneNumber] = QString();
+    accounts[SettingKeys::outlinePhoneNumberCount] = QStringLiteral("0");
+    m_settings->save_accounts(accounts);
+    if (g_SipPhone)
+        g_SipPhone->requestReRegister();
+    if (m_mainFrame)
+        m_mainFrame->resetLists();
+    hidePopupWindow();
+}
+
+void MainWindow::showVersionAlert(const QString &message, const QString &url, bool forced)
+{
+    QMessageBox box(QMessageBox::Question, QString(), message);
+    QPushButton *update = box.addButton(QStringLiteral("更新"), QMessageBox::YesRole);
+    if (!forced)
+        box.addButton(QStringLiteral("キャンセル"), QMessageBox::NoRole);
+    box.setWindowFlags(box.windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
+    box.exec();
+    if (forced) {
+        Browser::openUrl(QUrl(url));
+        RegistryValues::setRun(QStringLiteral("0"));
+        processExit()(0);
+        return;
+    }
+    if (box.clickedButton() == update)
+        Browser::openUrl(QUrl(url));
+}
+
+// ---- version change ---------------------------------------------------------------------------------
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        checkVersionChange();
+}
+
+void MainWindow::checkVersionChange()
+{
+    SettingsMap accounts = m_settings->getAccounts();
+    const QString stored = accounts.value(SettingKeys::appVersion);
+    if (stored == QLatin1String(kVersion))
+        return;
+    writeLog(QStringLiteral("[MainWindow] AppVersionChanged:") + stored + QStringLiteral(" to:") +
+             QLatin1String(kVersion));
+    accounts[SettingKeys::appVersion] = QLatin1String(kVersion);
+    m_settings->save_accounts(accounts);
+    if (accounts.value(SettingKeys::accountLogin) == QLatin1String("true")) {
+        // Later: this runs inside the activation change, which may still address the popup window.
+        if (m_popup) {
+            if (g_SipPhone)
+                g_SipPhone->setCallSoundSink(nullptr);
+            m_popup->deleteLater();
+            m_popup = nullptr;
+        }
+        clearLogin();
+        updateMainView();
+    }
+}
+
+// ---- popup window -----------------------------------------------------------------------------------
+
+PopupWindow *MainWindow::ensurePopupWindow()
+{
+    if (!m_popup) {
+        m_popup = new PopupWindow(m_settings, m_config);
+        if (g_SipPhone)
+            g_SipPhone->setCallSoundSink(m_popup->callSoundPlayer());
+        connect(this, &MainWindow::signal_audio_devices_changed, m_popup, &PopupWindow::slot_audio_devices_changed);
+        connect(this, &MainWindow::signal_update_audio_device, m_popup, &PopupWindow::slot_audio_devices_changed);
+    }
+    return m_popup;
+}
+
+void MainWindow::raisePopupWindow()
+{
+    if (m_popup->isMinimized())
+        m_popup->showNormal();
+    m_popup->activateWindow();
+    m_popup->raise();
+}
+
+void MainWindow::change_to_dialerView()
+{
+    qDebug() << "change_to_dialerView";
+    if (!m_popup) {
+        ensurePopupWindow(); // placed at the pointer on construction
+    } else if (m_popup->isVisible()) {
+        raisePopupWindow();
+    } else {
+        m_popup->placeWindow(false);
+    }
+    Utility::keepOnScreen(m_popup);
+    m_popup->showDialer();
+    m_popup->show();
+}
+
+void MainWindow::change_to_onCallView(bool center)
+{
+    qDebug() << "[MainWindow] change_to_onCallView";
+    if (m_popup && m_popup->isVisible()) {
+        raisePopupWindow();
+    } else if (m_popup) {
+        m_popup->placeWindow(center);
+    } else {
+        ensurePopupWindow();
+        if (center)
+            m_popup->placeWindow(true);
+    }
+    m_popup->showOnCallView();
+    m_popup->show();
+}
+
+void MainWindow::bring_PopupWindow_toTop()
+{
+    qDebug() << "bring_PopupWindow_toTop";
+    if (!m_popup || !m_popup->isVisible())
+        return;
+    raisePopupWindow();
+    Utility::keepOnScreen(m_popup);
+}
+
+void MainWindow::setPopupWindowStayTop(bool on)
+{
+    qDebug() << "setPopupWindowStayTop" << on;
+    if (!m_popup)
+        return;
+    m_popup->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    m_popup->show();
+}
+
+void MainWindow::hidePopupWindow()
+{
+    qDebug() << "hidePopupWindow";
+    if (m_popup)
+        m_popup->close();
+}
+
+void MainWindow::showTransferPage()
+{
+    ensurePopupWindow()->showTransferView();
+}
+
+void MainWindow::slot_call_incoming()
+{
+    change_to_onCallView(true);
+    setPopupWindowStayTop(true);
+}
+
+void MainWindow::slot_call_outcoming()
+{
+    change_to_onCallView(true);
+}
+
+void MainWindow::slot_LinphoneCallUpdate(QMap<QString, QString> params)
+{
+    const QString special = params.value(QStringLiteral("special_message"));
+    const QString message = params.value(QStringLiteral("message"));
+    if (special.isEmpty())
+        return;
+    writeLog(QStringLiteral("[MainWindow] slot_LinphoneCallUpdate special_message:") + special);
+    if (special != QLatin1String("transfer end"))
+        return;
+    if (g_SipPhone)
+        g_SipPhone->transferProcessing = false;
+    QMessageBox box(QMessageBox::Information, QStringLiteral("確認"),
+                    message + QStringLiteral("に転送しました   "), QMessageBox::Yes);
+    box.setWindowFlags(Qt::WindowStaysOnTopHint);
+    box.setWindowIcon(QIcon(QStringLiteral(":/images/zezadaradezed.ico")));
+    box.exec();
+}
+
+// ---- links ------------------------------------------------------------------------------------------
+
+void MainWindow::bringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    activateWindow();
+    raise();
+}
+
+void MainWindow::redavUVClineProtocol(const QString &text)
+{
+    qDebug() << "[redavUVClineProtocol] paramsString: " << text;
+    const QString decoded = LinkCommand::decode(text);
+    qDebug() << "[redavUVClineProtocol] decodedString: " << decoded;
+    writeLog(decoded);
+    const LinkCommand command =
+        LinkCommand::parse(text, m_settings->getAccounts().value(SettingKeys::lastUsedOutlinePhoneNumber));
+    switch (command.kind) {
+    case LinkCommand::Dial:
+        if (!g_SipPhone || !g_SipPhone->isIdle()) {
+            writeLog(QStringLiteral("[redavUVClineProtocol] curcall is not end"));
+            return;
+        }
+        dialLink(command.number, command.displayName, command.organization, QString());
+        break;
+    case LinkCommand::Call:
+        if (!g_SipPhone || !g_SipPhone->isIdle())
+            return;
+        if (!command.calloutNumber.isEmpty())
+            qDebug() << "[redavUVClineProtocol] callout_number: " << command.calloutNumber;
+        dialLink(command.number, command.displayName, command.organization, command.calloutNumber);
+        break;
+    case LinkCommand::ReloadHistory:
+        fputs("redavuv://reload_history\n", stdout);
+        fflush(stdout);
+        Q_EMIT signal_reload_history();
+        break;
+    case LinkCommand::ReloadContacts:
+        fputs("redavuv://reload_contacts\n", stdout);
+        fflush(stdout);
+        Q_EMIT signal_reload_contacts(-1, true);
+        break;
+    case LinkCommand::None:
+        break;
+    }
+}
+
+void MainWindow::dialLink(const QString &number, const QString &displayName, const QString &organization,
+                          const QString &calloutNumber)
+{
+    DestinationAddress address = g_SipPhone->createAddress(number);
+    if (address.isNull())
+        return;
+    if (!displayName.isEmpty())
+        address.displayName = displayName;
+    if (!organization.isEmpty())
+        address.headers.insert(QStringLiteral("organization"), organization);
+    if (!calloutNumber.isEmpty())
+        address.headers.insert(QStringLiteral("callout_number"), calloutNumber);
+    g_SipPhone->inviteAddressWithParams(address);
+}
+
+// ---- theme --------------------------------------------------------------------------------------------
+
+bool MainWindow::isSystemDarkMode() const
+{
+    return ThemeSource::isSystemDarkMode();
+}
+
+void MainWindow::broadcastAppearance()
+{
+    Q_EMIT signal_update_ui_appearance(isSystemDarkMode());
+}
+
+void MainWindow::slot_darkmode_timer()
+{
+    const int dark = isSystemDarkMode() ? 1 : 0;
+    if (dark == g_cachedDarkMode)
+        return;
+    g_cachedDarkMode = dark;
+    Q_EMIT signal_update_ui_appearance(dark == 1);
+}
+
+// ---- main frame forwards ------------------------------------------------------------------------------
+
+void MainWindow::showContactDetail(int id, bool isStaff)
+{
+    if (m_mainFrame)
+        m_mainFrame->showContactDetail(id, isStaff);
+}
+
+void MainWindow::showBlankDetail()
+{
+    if (m_mainFrame)
+        m_mainFrame->showBlankDetail();
+}
+
+void MainWindow::clearContactDetail()
+{
+    if (m_mainFrame)
+        m_mainFrame->clearContactDetail();
+}
+
+void MainWindow::showHistoryDetail(int id)
+{
+    if (m_mainFrame)
+        m_mainFrame->showHistoryDetail(id);
+}
+
+int MainWindow::currentTab() const
+{
+    return m_mainFrame ? m_mainFrame->currentTab() : -1;
+}
+
+// ---- audio devices -------------------------------------------------------------------------------------
+
+void MainWindow::useDefaultDevices()
+{
+    const QString input = Utility::defaultInputDeviceName();
+    const QString output = Utility::defaultOutputDeviceName();
+    qDebug() << "[device] default audio input = " + input + ", output =" + output;
+    if (!g_SipPhone)
+        return;
+    const QMap<QString, QStringList> lists = g_SipPhone->getAudioDevices();
+    const QMap<QString, QString> chosen = DeviceRules::defaultDeviceChoice(
+        lists.value(QStringLiteral("playback")), lists.value(QStringLiteral("capture")), output, input);
+    if (chosen.isEmpty())
+        return;
+    SettingsMap devices = m_settings->getDevices();
+    for (auto it = chosen.cbegin(); it != chosen.cend(); ++it)
+        devices[it.key()] = it.value();
+    writeLog(QStringLiteral("[MainWindow] useDefaultDevices  playback/ringback") + devices.value(SettingKeys::playback) +
+             QStringLiteral("capture") + devices.value(SettingKeys::capture));
+    m_settings->save_devices(devices);
+    g_SipPhone->init_sound_devices();
+}
+
+void MainWindow::followDeviceChange(bool output)
+{
+    if (g_SipPhone) {
+        const QMap<QString, QStringList> lists = g_SipPhone->getAudioDevices();
+        SettingsMap devices = m_settings->getDevices();
+        const bool changed =
+            output ? DeviceRules::applyOutputChange(devices, lists.value(QStringLiteral("playback")),
+                                                    Utility::defaultOutputDeviceName())
+                   : DeviceRules::applyInputChange(devices, lists.value(QStringLiteral("capture")),
+                                                   Utility::defaultInputDeviceName());
+        if (changed && !devices.isEmpty()) {
+            if (output)
+                writeLog(QStringLiteral("[MainWindow] slot_audio_output_changed playback:") +
+                         devices.value(SettingKeys::playback) + QStringLiteral(" ringback:") +
+                         devices.value(SettingKeys::ringback));
+            else
+                writeLog(QStringLiteral("[MainWindow] slot_audio_output_changed capture:") +
+                         devices.value(SettingKeys::capture));
+            m_settings->save_devices(devices);
+            m_deviceTimer->start(100);
+        }
+    }
+    Q_EMIT signal_audio_devices_changed();
+}
+
+void MainWindow::slot_audio_output_changed()
+{
+    followDeviceChange(true);
+}
+
+void MainWindow::slot_audio_input_changed()
+{
+    followDeviceChange(false);
+}
+
+// ---- tray, close and exit ------------------------------------------------------------------------------
+
+void MainWindow::slot_system_tray_icon_clicked(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason == QSystemTrayIcon::DoubleClick)
+        showNormal();
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent *event)
+{
+    Q_UNUSED(event)
+    m_contextMenu->exec(QCursor::pos());
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_closing) {
+        hide(); // to the tray
+        event->ignore();
+        return;
+    }
+    qDebug() << "close";
+    event->accept();
+    QApplication::quit();
+}
+
+void MainWindow::slot_right_menu_exit_clicked()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("終了確認"),
+                    QStringLiteral("終了しますか？") + QString(23, QLatin1Char(' ')));
+    QPushButton *yes = box.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    box.setWindowIcon(QIcon(QStringLiteral(":/images/zezadaradezed.ico")));
+    box.exec();
+    if (box.clickedButton() != yes) {
+        m_closing = false;
+        return;
+    }
+    if (g_SipPhone) {
+        g_SipPhone->stopPhone();
+        g_SipPhone->wait(); // its loop ends the calls first
+    }
+    QApplication::setQuitOnLastWindowClosed(true);
+    m_closing = true;
+    close();
+}

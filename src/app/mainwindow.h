@@ -1,0 +1,143 @@
+#pragma once
+
+#include "api/mainviewhost.h"
+#include "app/linktarget.h"
+#include "sip/sipphoneoptions.h"
+
+#include <QMainWindow>
+#include <QMap>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <functional>
+
+class Logger;
+class MainFrame;
+class LoginView;
+class PopupWindow;
+class QAction;
+class QMediaDevices;
+class QMenu;
+class QSettings;
+class QStackedWidget;
+class QTimer;
+class SettingData;
+class TermsView;
+class TransferPageHost;
+
+// The program's hub: owns the settings store and account-server client, the configuration file
+// (data/default.ini: window sizes, splitter states), the full-window screens (terms, login, main
+// frame), the call popup window and the tray icon; shows the screen that fits the sign-in state,
+// routes the engine's call signals to the popup window, follows the system's dark mode and audio
+// devices, and signs the user out when the program's version changed. Exactly one exists; every
+// other class reaches it through instance(). GUI thread only.
+class MainWindow : public QMainWindow, public MainViewHost, public LinkTarget {
+    Q_OBJECT
+public:
+    static constexpr char kVersion[] = "1.1.8";
+
+    explicit MainWindow(Logger *logger, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    static MainWindow *instance();
+
+    SettingData *settingData() const { return m_settings; }
+    QSettings *config() const { return m_config; }
+    MainFrame *mainFrame() const { return m_mainFrame; }
+    PopupWindow *popupWindow() const { return m_popup; }
+    QString screenName() const { return m_screenName; }
+    QWidget *currentScreen() const;
+
+    // MainViewHost
+    void updateMainView() override;
+    void showVersionAlert(const QString &message, const QString &url, bool forced) override;
+    // LinkTarget
+    void bringToFront() override;
+    void redavUVClineProtocol(const QString &text) override;
+
+    void showLoginView();
+    void clearLogin();
+
+    // The call popup window.
+    void change_to_dialerView();
+    void change_to_onCallView(bool center);
+    void bring_PopupWindow_toTop();
+    void setPopupWindowStayTop(bool on);
+    void hidePopupWindow();
+    void showTransferPage();
+
+    void writeLog(const QString &text, int level = 1);
+    bool isSystemDarkMode() const;
+    // Emits signal_update_ui_appearance with the current setting, so that views just created or
+    // re-attached are in step.
+    void broadcastAppearance();
+
+    // Forwards to the main frame; nothing (or -1) while there is none.
+    void showContactDetail(int id, bool isStaff);
+    void showBlankDetail();
+    void clearContactDetail();
+    void showHistoryDetail(int id);
+    int currentTab() const;
+
+    // Choice of the default devices at first start (no device settings stored yet).
+    void useDefaultDevices();
+
+    // Seams for tests: the engine's options (before construction), and what a forced update does to
+    // end the process (default: exit at once).
+    static void setEngineOptions(const SipPhoneOptions &options);
+    static void setProcessExit(std::function<void(int)> exitFunction);
+
+Q_SIGNALS:
+    void signal_update_ui_appearance(bool bDark);
+    void signal_audio_devices_changed();
+    void signal_reload_history();
+    void signal_reload_contacts(int id, bool isStaff);
+    void signal_update_audio_device();
+
+public Q_SLOTS:
+    void slot_right_menu_exit_clicked();
+    void slot_LinphoneCallUpdate(QMap<QString, QString> params);
+    void slot_audio_output_changed();
+    void slot_audio_input_changed();
+    void slot_darkmode_timer();
+    void slot_system_tray_icon_clicked(QSystemTrayIcon::ActivationReason reason);
+    void slot_call_incoming();
+    void slot_call_outcoming();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void createTrayIcon();
+    void saveScreenSize();
+    void applyScreenSize(const QString &name, QSize minimum, QSize fallback);
+    void showScreen(QWidget *screen, const QString &name);
+    void checkVersionChange();
+    PopupWindow *ensurePopupWindow();
+    void placePopupWindow(bool center);
+    void raisePopupWindow();
+    void dialLink(const QString &number, const QString &displayName, const QString &organization,
+                  const QString &calloutNumber);
+    void followDeviceChange(bool output);
+
+    Logger *m_logger;
+    SettingData *m_settings;
+    QSettings *m_config;
+    bool m_closing = false;
+    QStackedWidget *m_stack;
+    TermsView *m_termsView = nullptr;
+    LoginView *m_loginView = nullptr;
+    MainFrame *m_mainFrame = nullptr;
+    PopupWindow *m_popup = nullptr;
+    QString m_screenName;
+    QMediaDevices *m_mediaDevices;
+    QMenu *m_trayMenu;
+    QSystemTrayIcon *m_trayIcon;
+    QAction *m_openAction;
+    QMenu *m_contextMenu;
+    QAction *m_exitAction;
+    QTimer *m_deviceTimer;
+    QTimer *m_darkModeTimer;
+    TransferPageHost *m_transferPageHost;
+};

@@ -1,0 +1,150 @@
+#include "app/popupwindow.h"
+
+#include "api/settingdata.h"
+#include "app/callsoundplayer.h"
+#include "app/placeholderpage.h"
+#include "sip/keytoneplayer.h"
+#include "sip/sipphone.h"
+#include "storage/utility.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QString kSizeName = QStringLiteral("PopupWindow");
+constexpr int kDefaultWidth = 270;
+constexpr int kDefaultHeight = 480;
+
+// The pages, by name; the later call screens take the place of their placeholders.
+const QString kDialer = QStringLiteral("dialer");
+const QString kOnCall = QStringLiteral("oncall");
+const QString kOnCallDialer = QStringLiteral("oncalldialer");
+const QString kTransferAddress = QStringLiteral("transferaddress");
+const QString kTransfer = QStringLiteral("transfer");
+} // namespace
+
+PopupWindow::PopupWindow(SettingData *settings, QSettings *config, QWidget *parent)
+    : QQuickWidget(parent), m_settings(settings), m_config(config)
+{
+    for (const char *key : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "star", "0", "pound"})
+        m_keyToneFiles << QStringLiteral("./share/sounds/win-dtmf-%1.wav").arg(QLatin1String(key));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_stack = new QStackedWidget(this);
+    layout->addWidget(m_stack);
+    setMinimumSize(kDefaultWidth, kDefaultHeight);
+    placeWindow(false);
+
+    m_sounds = new CallSoundPlayer(m_settings, this);
+    m_keyTones = new KeyTonePlayer({}, this);
+    setWindowTitle(QStringLiteral("ヴァントゥAI"));
+    setWindowIcon(QIcon(QStringLiteral(":/images/zezadaradezed.ico")));
+}
+
+PopupWindow::~PopupWindow()
+{
+    close();
+}
+
+QWidget *PopupWindow::page(const QString &name)
+{
+    QWidget *existing = m_pages.value(name);
+    if (existing)
+        return existing;
+    static const QMap<QString, QString> titles{{kDialer, QStringLiteral("ダイヤル")},
+                                               {kOnCall, QStringLiteral("通話")},
+                                               {kOnCallDialer, QStringLiteral("キーパッド")},
+                                               {kTransferAddress, QStringLiteral("転送先")},
+                                               {kTransfer, QStringLiteral("転送中")}};
+    auto *created = new PlaceholderPage(titles.value(name), this);
+    created->setObjectName(name);
+    m_pages.insert(name, created);
+    m_stack->addWidget(created);
+    return created;
+}
+
+void PopupWindow::showPage(const QString &name)
+{
+    m_stack->setCurrentWidget(page(name));
+}
+
+QWidget *PopupWindow::currentPage() const
+{
+    return m_stack->currentWidget();
+}
+
+QString PopupWindow::currentPageName() const
+{
+    return currentPage() ? currentPage()->objectName() : QString();
+}
+
+void PopupWindow::showDialer()
+{
+    showPage(kDialer);
+}
+
+void PopupWindow::showOnCallDialer()
+{
+    showPage(kOnCallDialer);
+}
+
+void PopupWindow::showOnCallView()
+{
+    showPage(kOnCall);
+}
+
+void PopupWindow::showTransferView()
+{
+    // A fresh transfer-in-progress page for every transfer.
+    delete m_pages.take(kTransfer);
+    showPage(kTransfer);
+}
+
+void PopupWindow::showTransferAddressView()
+{
+    delete m_pages.take(kTransferAddress);
+    showPage(kTransferAddress);
+}
+
+void PopupWindow::placeWindow(bool center)
+{
+    int width = m_config ? m_config->value(kSizeName + QStringLiteral("/W")).toInt() : 0;
+    int height = m_config ? m_config->value(kSizeName + QStringLiteral("/H")).toInt() : 0;
+    if (width <= 0 || height <= 0) {
+        width = kDefaultWidth;
+        height = kDefaultHeight;
+    }
+    resize(width, height);
+    const QPoint pointer = QCursor::pos();
+    const QPoint centre = center ? Utility::screenUnderCursor().center() : pointer;
+    move(centre.x() - width / 2, centre.y() - height / 2);
+}
+
+void PopupWindow::playKeyTone(const QString &path)
+{
+    m_keyTones->play(path);
+}
+
+void PopupWindow::slot_audio_devices_changed()
+{
+    m_sounds->rebuild();
+}
+
+void PopupWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_config) {
+        m_config->setValue(kSizeName + QStringLiteral("/W"), width());
+        m_config->setValue(kSizeName + QStringLiteral("/H"), height());
+        m_config->sync();
+    }
+    // Closing ends the call in progress: the consultation call if there is one (the engine serves
+    // the hang-up that way), else the current call, declined while it rings.
+    if (g_SipPhone && !g_SipPhone->isIdle())
+        g_SipPhone->requestHangup(3);
+    event->accept();
+}

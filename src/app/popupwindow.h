@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QQuickWidget>
+#include <QStringList>
+
+class CallSoundPlayer;
+class KeyTonePlayer;
+class QSettings;
+class QStackedWidget;
+class SettingData;
+
+// The small top-level window where all telephone work happens: the dialer, the in-call page (also for
+// ringing incoming calls), the in-call keypad and the transfer pages are pages of its stack. It plays
+// the engine's call sounds on the user's playback device and the keypads' key tones. Created by the
+// main window on first need and kept; closing only hides it, and ends the call in progress.
+// GUI thread.
+class PopupWindow : public QQuickWidget {
+    Q_OBJECT
+public:
+    explicit PopupWindow(SettingData *settings, QSettings *config, QWidget *parent = nullptr);
+    ~PopupWindow() override;
+
+    void showDialer();
+    void showOnCallDialer();
+    void showOnCallView();
+    void showTransferView();
+    void showTransferAddressView();
+    // Stored size (270 x 480 by default); centred on the pointer's screen, or centred at the pointer.
+    void placeWindow(bool center);
+
+    // Key tones by keypad index: 0-8 keys 1-9, 9 "*", 10 "0", 11 "#".
+    QString keyToneFile(int index) const { return m_keyToneFiles.value(index); }
+    void playKeyTone(const QString &path);
+
+    CallSoundPlayer *callSoundPlayer() const { return m_sounds; }
+    QWidget *currentPage() const;
+    QString currentPageName() const;
+
+Q_SIGNALS:
+    void signal_callStateUpdate(QString message);
+
+public Q_SLOTS:
+    void slot_audio_devices_changed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QWidget *page(const QString &name);
+    void showPage(const QString &name);
+
+    QStringList m_keyToneFiles;
+    SettingData *m_settings;
+    QSettings *m_config;
+    QStackedWidget *m_stack;
+    QMap<QString, QWidget *> m_pages;
+    CallSoundPlayer *m_sounds;
+    KeyTonePlayer *m_keyTones;
+};

@@ -1,0 +1,77 @@
+#include "views/common/quickview.h"
+
+#include "app/mainwindow.h"
+#include "platform/themesource.h"
+
+#include <QQmlContext>
+#include <QQuickItem>
+
+QuickView::QuickView(QWidget *parent) : QQuickWidget(parent) {}
+
+bool QuickView::isDarkModeEnabled() const
+{
+    if (MainWindow *window = MainWindow::instance())
+        return window->isSystemDarkMode();
+    return ThemeSource::isSystemDarkMode();
+}
+
+void QuickView::slot_update_ui_appearance(bool bDark)
+{
+    setRootProperty("darkMode", bDark);
+}
+
+void QuickView::publish(const QString &name, QObject *object)
+{
+    rootContext()->setContextProperty(name, object);
+}
+
+void QuickView::loadDocument(const QString &contextName, const QString &document)
+{
+    publish(contextName, this);
+    setResizeMode(QQuickWidget::SizeRootObjectToView);
+    setSource(QUrl(QStringLiteral("qrc:") + document));
+    if (MainWindow *window = MainWindow::instance())
+        connect(window, &MainWindow::signal_update_ui_appearance, this, &QuickView::slot_update_ui_appearance);
+}
+
+QObject *QuickView::root() const
+{
+    return rootObject();
+}
+
+void QuickView::setRootProperty(const char *name, const QVariant &value)
+{
+    if (QObject *item = root())
+        item->setProperty(name, value);
+}
+
+QVariant QuickView::rootProperty(const char *name) const
+{
+    QObject *item = root();
+    return item ? item->property(name) : QVariant();
+}
+
+QObject *QuickView::child(const QString &objectName) const
+{
+    QObject *item = root();
+    return item ? item->findChild<QObject *>(objectName) : nullptr;
+}
+
+bool QuickView::invoke(const char *function, const QVariant &argument)
+{
+    QObject *item = root();
+    if (!item)
+        return false;
+    return QMetaObject::invokeMethod(item, function, Q_ARG(QVariant, argument));
+}
+
+void QuickView::setFixedScreenSize(int width, int height)
+{
+    setFixedSize(width, height);
+}
+
+void QuickView::setMinimumAndInitialSize(int width, int height)
+{
+    setMinimumSize(width, height);
+    resize(width, height);
+}

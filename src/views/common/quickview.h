@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QQuickWidget>
+#include <QString>
+#include <QVariant>
+
+// The base of every screen controller: a QQuickWidget showing one document from the resources. The
+// controller publishes itself to its document as "m" + its class name (before the source is set,
+// because the document binds to it while loading), follows the main window's dark-mode broadcast by
+// setting the document's `darkMode`, and offers isDarkModeEnabled() for the document's first binding.
+// GUI thread.
+class QuickView : public QQuickWidget {
+    Q_OBJECT
+public:
+    explicit QuickView(QWidget *parent = nullptr);
+
+    // The system's dark-mode setting, read afresh.
+    Q_INVOKABLE bool isDarkModeEnabled() const;
+    // Always false in this build (the documents pick macOS font sizes with it).
+    Q_INVOKABLE bool isMacOS() const { return false; }
+
+public Q_SLOTS:
+    virtual void slot_update_ui_appearance(bool bDark);
+
+protected:
+    // Steps of the common construction: publish under contextName, then load "qrc:" + document.
+    // Connects the main window's broadcast when there is a main window.
+    void loadDocument(const QString &contextName, const QString &document);
+    // Publishes another object (a model) to the document; call before loadDocument.
+    void publish(const QString &name, QObject *object);
+
+    // The document's root item, fetched afresh; null when the document failed to load.
+    QObject *root() const;
+    // Sets a property of the root item; nothing when there is no root.
+    void setRootProperty(const char *name, const QVariant &value);
+    QVariant rootProperty(const char *name) const;
+    // A child item of the document by objectName; null when missing.
+    QObject *child(const QString &objectName) const;
+    // Calls a document function with one argument; false when there is no such function.
+    bool invoke(const char *function, const QVariant &argument = QVariant());
+    void setFixedScreenSize(int width, int height);
+    void setMinimumAndInitialSize(int width, int height);
+};

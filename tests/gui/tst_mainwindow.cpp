@@ -1,0 +1,198 @@
+// The main window and the popup window, offscreen with real documents and a real engine (no account).
+#include "api/settingdata.h"
+#include "app/apppaths.h"
+#include "app/logger.h"
+#include "app/mainwindow.h"
+#include "app/popupwindow.h"
+#include "modalanswerer.h"
+#include "platform/themesource.h"
+#include "sip/sipphone.h"
+#include "views/main/loginview.h"
+#include "views/main/mainframe.h"
+#include "views/main/termsview.h"
+
+#include <QCursor>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<Logger> m_logger;
+    std::unique_ptr<MainWindow> m_window;
+
+    void open()
+    {
+        m_window = std::make_unique<MainWindow>(m_logger.get());
+        m_window->show();
+    }
+    void setAccount(const QString &key, const QString &value)
+    {
+        SettingsMap accounts = m_window->settingData()->getAccounts();
+        accounts[key] = value;
+        m_window->settingData()->save_accounts(accounts);
+    }
+    QString account(const QString &key) { return m_window->settingData()->getAccounts().value(key); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        ThemeSource::setOverride(false);
+        AppPaths::initWithDataDir(m_dir.filePath("data"));
+        m_logger = std::make_unique<Logger>(AppPaths::logDir());
+        Logger::setDefault(m_logger.get());
+        MainWindow::setProcessExit([](int) {});
+    }
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        Logger::setDefault(nullptr);
+    }
+
+    void firstStartWalksTermsLoginMainFrame()
+    {
+        open();
+        QCOMPARE(m_window->screenName(), QStringLiteral("termsview"));
+        QVERIFY(qobject_cast<TermsView *>(m_window->currentScreen()));
+        QCOMPARE(m_window->size(), QSize(270, 480));
+        QVERIFY(!account("ai_server_addr").isEmpty()); // the default server was stored
+
+        qobject_cast<TermsView *>(m_window->currentScreen())->slot_agressbutton_click();
+        QCOMPARE(account("Terms_Alert"), QStringLiteral("true"));
+        QCOMPARE(m_window->screenName(), QStringLiteral("loginview"));
+        QVERIFY(qobject_cast<LoginView *>(m_window->currentScreen()));
+
+        setAccount("ai_account_login", "true");
+        m_window->updateMainView();
+        QCOMPARE(m_window->screenName(), QStringLiteral("MainFram"));
+        QCOMPARE(m_window->currentScreen(), static_cast<QWidget *>(m_window->mainFrame()));
+        QCOMPARE(m_window->size(), QSize(672, 520));
+        QCOMPARE(m_window->currentTab(), 0);
+    }
+
+    void refusingTheTermsKeepsThem()
+    {
+        m_window.reset();
+        QFile::remove(m_dir.filePath("data/sftpdata"));
+        open();
+        ModalAnswerer answerer;
+        answerer.answer("OK");
+        qobject_cast<TermsView *>(m_window->currentScreen())->slot_disagressbutton_click();
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().first().title, QStringLiteral("確認"));
+        QCOMPARE(answerer.seen().first().text, QStringLiteral("同意いただけない場合は、アプリをご利用いただけません。"));
+        QCOMPARE(m_window->screenName(), QStringLiteral("termsview"));
+        setAccount("Terms_Alert", "true");
+        setAccount("ai_account_login", "true");
+        m_window->updateMainView();
+    }
+
+    void mainFrameSizeSurvivesSignOutAndRestart()
+    {
+        QCOMPARE(m_window->screenName(), QStringLiteral("MainFram"));
+        m_window->resize(800, 600);
+        m_window->clearLogin();
+        m_window->updateMainView();
+        QCOMPARE(account("ai_account_login"), QStringLiteral("false"));
+        QCOMPARE(account("ai_outline_phone_number_count"), QStringLiteral("0"));
+        QCOMPARE(m_window->screenName(), QStringLiteral("loginview"));
+        QCOMPARE(m_window->size(), QSize(270, 480));
+
+        setAccount("ai_account_login", "true");
+        m_window->updateMainView();
+        QCOMPARE(m_window->size(), QSize(800, 600));
+
+        m_window.reset(); // saves the size of the screen shown
+        open();
+        QCOMPARE(m_window->screenName(), QStringLiteral("MainFram"));
+        QCOMPARE(m_window->size(), QSize(800, 600));
+    }
+
+    void closeHidesToTheTray()
+    {
+        m_window->show();
+        QVERIFY(m_window->isVisible());
+        m_window->close();
+        QVERIFY(!m_window->isVisible());
+        QCOMPARE(g_SipPhone->phoneRunAble(), 1);
+        m_window->show();
+    }
+
+    void themeChangeIsBroadcastWithinASecond()
+    {
+        QSignalSpy spy(m_window.get(), &MainWindow::signal_update_ui_appearance);
+        ThemeSource::setOverride(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!spy.isEmpty(), 1500);
+        QCOMPARE(spy.last().first().toBool(), true);
+        ThemeSource::setOverride(false);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.last().first().toBool(), false, 1500);
+    }
+
+    void transferEndNotice()
+    {
+        ModalAnswerer answerer;
+        answerer.answer("&Yes");
+        m_window->slot_LinphoneCallUpdate({{"message", "山田 太郎"}, {"special_message", "transfer end"}});
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().first().title, QStringLiteral("確認"));
+        QCOMPARE(answerer.seen().first().text, QStringLiteral("山田 太郎に転送しました   "));
+        QVERIFY(m_logger);
+    }
+
+    void popupOpensCentredAtThePointerAndKeepsItsSize()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCursor::setPos(screen.center());
+        m_window->change_to_dialerView();
+        PopupWindow *popup = m_window->popupWindow();
+        QVERIFY(popup && popup->isVisible());
+        QCOMPARE(popup->size(), QSize(270, 480));
+        // Centred at the pointer (QRect::center rounds down by one pixel on even sizes).
+        QVERIFY((popup->geometry().center() - screen.center()).manhattanLength() <= 2);
+        QCOMPARE(popup->currentPageName(), QStringLiteral("dialer"));
+
+        popup->resize(300, 520);
+        popup->close(); // no call: nothing reaches the engine
+        QVERIFY(!popup->isVisible());
+        QVERIFY(g_SipPhone->isIdle());
+        m_window->change_to_onCallView(true);
+        QCOMPARE(popup->size(), QSize(300, 520));
+        QCOMPARE(popup->currentPageName(), QStringLiteral("oncall"));
+        m_window->hidePopupWindow();
+    }
+
+    void versionChangeSignsOutAtActivation()
+    {
+        setAccount("ai_app_version", "1.0.0");
+        QCOMPARE(account("ai_account_login"), QStringLiteral("true"));
+        m_window->activateWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(account("ai_app_version"), QStringLiteral("1.1.8"), 3000);
+        QCOMPARE(account("ai_account_login"), QStringLiteral("false"));
+        QCOMPARE(m_window->screenName(), QStringLiteral("loginview"));
+        QVERIFY(m_logger->filePath().size() > 0);
+    }
+
+    void exitConfirmation()
+    {
+        ModalAnswerer answerer;
+        answerer.answer("いいえ");
+        m_window->slot_right_menu_exit_clicked();
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().first().title, QStringLiteral("終了確認"));
+        QCOMPARE(answerer.seen().first().text, QStringLiteral("終了しますか？") + QString(23, ' '));
+        QCOMPARE(g_SipPhone->phoneRunAble(), 1);
+
+        answerer.answer("はい");
+        m_window->slot_right_menu_exit_clicked();
+        QCOMPARE(g_SipPhone->phoneRunAble(), -1);
+        QVERIFY(!m_window->isVisible());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

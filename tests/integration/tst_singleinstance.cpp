@@ -1,0 +1,102 @@
+// ctest-resource-lock: program-instance
+// Start-up and the instance hand-over with real processes of the program.
+#include "programinstance.h"
+
+#include <QLocalSocket>
+#include <QTest>
+
+class TestSingleInstance : public QObject {
+    Q_OBJECT
+    std::unique_ptr<ProgramInstall> m_install;
+    std::unique_ptr<ProgramInstance> m_first;
+
+    QString socketPath() const { return m_install->runtimeDir() + QStringLiteral("/RedavUVServer"); }
+
+    // A second start with these arguments; returns its exit code.
+    int secondStart(const QStringList &arguments)
+    {
+        ProgramInstance second(*m_install);
+        if (!second.start(arguments) || !second.waitForFinished(30000))
+            return -100;
+        return second.exitCode();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_install = std::make_unique<ProgramInstall>();
+        QVERIFY(m_install->isValid());
+        m_first = std::make_unique<ProgramInstance>(*m_install);
+        QVERIFY(m_first->start());
+        QVERIFY2(waitForLog(*m_install, QRegularExpression("\\[main\\]argc: 1"), 20000), qPrintable(m_install->readLog()));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socketPath()), 20000);
+    }
+
+    void socketIsPrivateToTheUser()
+    {
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(socketPath()) & others, QFile::Permissions());
+    }
+
+    void linkFromSecondStartReachesTheRunningInstance()
+    {
+        QCOMPARE(secondStart({"vantuai://reload_history"}), 1);
+        QVERIFY(waitForLog(*m_install, QRegularExpression("\\[main\\] client send message:vantuai://reload_history\\n"), 10000));
+        QVERIFY(waitForLog(*m_install, QRegularExpression("\\] vantuai://reload_history\\n"), 10000));
+        QTRY_VERIFY_WITH_TIMEOUT(m_first->standardOutput().contains("redavuv://reload_history\n"), 10000);
+        QVERIFY(m_first->isRunning());
+    }
+
+    void runningInstanceAnswersOk()
+    {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("vantuai:reload_contacts");
+        socket.flush();
+        QTRY_VERIFY_WITH_TIMEOUT(socket.bytesAvailable() >= 2, 10000);
+        QCOMPARE(socket.readAll(), QByteArray("OK"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_first->standardOutput().contains("redavuv://reload_contacts\n"), 10000);
+    }
+
+    void argumentsAreJoinedWithAmpersand()
+    {
+        QCOMPARE(secondStart({"a", "b"}), 1);
+        QVERIFY(waitForLog(*m_install, QRegularExpression("client send message:a&b\\n"), 10000));
+        QVERIFY(waitForLog(*m_install, QRegularExpression("\\] a&b\\n"), 10000));
+    }
+
+    void noArgumentsSendsNothingButRaises()
+    {
+        const int before = m_install->readLog().count("[server] solt_socket_new_connection");
+        QCOMPARE(secondStart({}), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(m_install->readLog().count("[server] solt_socket_new_connection") > before, 10000);
+        QVERIFY(!m_install->readLog().contains("client send message:\n"));
+    }
+
+    void noCheckStartsAlongside()
+    {
+        ProgramInstance extra(*m_install);
+        QVERIFY(extra.start({"noCheck"}));
+        QVERIFY(!extra.waitForFinished(3000));
+        QVERIFY(extra.isRunning());
+        extra.stop();
+    }
+
+    void startAfterCrashRuns()
+    {
+        m_first->kill();
+        QVERIFY(!m_first->isRunning());
+        ProgramInstance next(*m_install);
+        QVERIFY(next.start({"vantuai:reload_history"}));
+        QVERIFY2(!next.waitForFinished(5000), "a crashed instance must not lock the user out");
+        QVERIFY(waitForLog(*m_install, QRegularExpression("no running instance answers"), 10000));
+        // The new instance owns the socket again.
+        QCOMPARE(secondStart({"vantuai:reload_history"}), 1);
+        next.stop();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"
