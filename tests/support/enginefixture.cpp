@@ -29,13 +29,18 @@ const char *kLinphonerc = "[sip]\n"
                           "display=0\n";
 } // namespace
 
+QByteArray EngineFixture::loopbackLinphonerc()
+{
+    return kLinphonerc;
+}
+
 EngineFixture::EngineFixture()
 {
     QDir().mkpath(dataDir() + QStringLiteral("/logs"));
     QDir().mkpath(programDir());
     QFile rc(dataDir() + QStringLiteral("/linphonerc"));
     if (rc.open(QIODevice::WriteOnly))
-        rc.write(kLinphonerc);
+        rc.write(loopbackLinphonerc());
     rc.close();
     WavFixture::writeFile(dataDir() + QStringLiteral("/play.wav"),
                           WavFixture::wavFile(WavFixture::sineTone(8000, 440, 2000), 8000));

@@ -27,6 +27,10 @@ public:
     EngineFixture();
     ~EngineFixture() override;
 
+    // The core configuration every test engine uses (loopback only, duplicate callers allowed, free
+    // media ports); tests that run the whole program put it into the program's data directory.
+    static QByteArray loopbackLinphonerc();
+
     SettingsStore &settings() { return *m_settings; }
     QString dataDir() const { return m_dir.path() + QStringLiteral("/data"); }
     QString programDir() const { return m_dir.path() + QStringLiteral("/program"); }
