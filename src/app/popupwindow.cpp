@@ -6,19 +6,25 @@
 #include "sip/keytoneplayer.h"
 #include "sip/sipphone.h"
 #include "storage/utility.h"
+#include "views/calls/dialerview.h"
+#include "views/calls/oncalldialerview.h"
+#include "views/calls/oncallview.h"
 
 #include <QCloseEvent>
 #include <QCursor>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 const QString kSizeName = QStringLiteral("PopupWindow");
 constexpr int kDefaultWidth = 270;
 constexpr int kDefaultHeight = 480;
+// The in-call page refreshes this long after it is brought forward.
+constexpr int kOnCallRefreshDelayMs = 50;
 
-// The pages, by name; the later call screens take the place of their placeholders.
+// The pages, by name; the transfer screens are placeholders until they are built.
 const QString kDialer = QStringLiteral("dialer");
 const QString kOnCall = QStringLiteral("oncall");
 const QString kOnCallDialer = QStringLiteral("oncalldialer");
@@ -56,12 +62,17 @@ QWidget *PopupWindow::page(const QString &name)
     QWidget *existing = m_pages.value(name);
     if (existing)
         return existing;
-    static const QMap<QString, QString> titles{{kDialer, QStringLiteral("ダイヤル")},
-                                               {kOnCall, QStringLiteral("通話")},
-                                               {kOnCallDialer, QStringLiteral("キーパッド")},
-                                               {kTransferAddress, QStringLiteral("転送先")},
+    static const QMap<QString, QString> titles{{kTransferAddress, QStringLiteral("転送先")},
                                                {kTransfer, QStringLiteral("転送中")}};
-    auto *created = new PlaceholderPage(titles.value(name), this);
+    QWidget *created = nullptr;
+    if (name == kDialer)
+        created = new DialerView(this, this);
+    else if (name == kOnCall)
+        created = new OnCallView(this, this);
+    else if (name == kOnCallDialer)
+        created = new OnCallDialerView(this, this);
+    else
+        created = new PlaceholderPage(titles.value(name), this);
     created->setObjectName(name);
     m_pages.insert(name, created);
     m_stack->addWidget(created);
@@ -83,19 +94,39 @@ QString PopupWindow::currentPageName() const
     return currentPage() ? currentPage()->objectName() : QString();
 }
 
+DialerView *PopupWindow::dialerView() const
+{
+    return qobject_cast<DialerView *>(m_pages.value(kDialer));
+}
+
+OnCallView *PopupWindow::onCallView() const
+{
+    return qobject_cast<OnCallView *>(m_pages.value(kOnCall));
+}
+
+OnCallDialerView *PopupWindow::onCallDialerView() const
+{
+    return qobject_cast<OnCallDialerView *>(m_pages.value(kOnCallDialer));
+}
+
 void PopupWindow::showDialer()
 {
     showPage(kDialer);
+    dialerView()->viewWillAppear();
 }
 
 void PopupWindow::showOnCallDialer()
 {
+    const bool existed = onCallDialerView() != nullptr;
     showPage(kOnCallDialer);
+    if (existed)
+        onCallDialerView()->viewWillAppear();
 }
 
 void PopupWindow::showOnCallView()
 {
     showPage(kOnCall);
+    QTimer::singleShot(kOnCallRefreshDelayMs, onCallView(), &OnCallView::viewWillAppear);
 }
 
 void PopupWindow::showTransferView()
@@ -142,9 +173,12 @@ void PopupWindow::closeEvent(QCloseEvent *event)
         m_config->setValue(kSizeName + QStringLiteral("/H"), height());
         m_config->sync();
     }
-    // Closing ends the call in progress: the consultation call if there is one (the engine serves
-    // the hang-up that way), else the current call, declined while it rings.
-    if (g_SipPhone && !g_SipPhone->isIdle())
+    // Closing ends the call in progress: the consultation call if there is one (the engine serves the
+    // hang-up that way), else the current call, declined while it rings. The in-call page does it
+    // while emptying itself; before that page exists the window posts the hang-up itself.
+    if (OnCallView *onCall = onCallView())
+        onCall->windowClosed();
+    else if (g_SipPhone && !g_SipPhone->isIdle())
         g_SipPhone->requestHangup(3);
     event->accept();
 }

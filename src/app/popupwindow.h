@@ -4,7 +4,10 @@
 #include <QStringList>
 
 class CallSoundPlayer;
+class DialerView;
 class KeyTonePlayer;
+class OnCallDialerView;
+class OnCallView;
 class QSettings;
 class QStackedWidget;
 class SettingData;
@@ -35,6 +38,10 @@ public:
     CallSoundPlayer *callSoundPlayer() const { return m_sounds; }
     QWidget *currentPage() const;
     QString currentPageName() const;
+    // The call pages once created; null before.
+    DialerView *dialerView() const;
+    OnCallView *onCallView() const;
+    OnCallDialerView *onCallDialerView() const;
 
 Q_SIGNALS:
     void signal_callStateUpdate(QString message);

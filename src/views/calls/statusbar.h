@@ -2,15 +2,47 @@
 
 #include "views/common/quickview.h"
 
-// The 40-pixel strip at the top of the main screen's right column (registration state and online
-// status). Created once by MainFrame. GUI thread.
+#include <QDateTime>
+
+#include <functional>
+
+class QTimer;
+class SettingData;
+
+// The 40-pixel strip at the top of the main screen's right column: the SIP registration state of the
+// signed-in account (a click asks the engine to register again) and the online status chip. While a
+// timed status is active it checks once a minute whether the status has ended and then clears it on
+// the account server. Created once by MainFrame. GUI thread.
 class StatusBar : public QuickView {
     Q_OBJECT
 public:
     static constexpr int kHeight = 40;
+    static constexpr int kEndTimeCheckMs = 60000;
 
     explicit StatusBar(QWidget *parent = nullptr);
 
     // Hides the online status picker when it is open (at sign-out).
     void hideOnlineStatusView();
+
+    // Seams for tests: the clock the end-time check compares with (default: the current local time),
+    // and the interval of that check (default one minute; applies to timers started afterwards).
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    void setEndTimeCheckInterval(int ms) { m_checkIntervalMs = ms; }
+    bool isEndTimeCheckRunning() const { return m_endTimer != nullptr; }
+
+public Q_SLOTS:
+    void slot_refresh_rigister_click();
+    void slot_onlinestatus_click();
+    void slot_onlinestatus_update();
+    void slot_ontimer_fired();
+    void slot_registration_state(int state, QString userId);
+
+private:
+    void stopEndTimer();
+
+    SettingData *m_settings;
+    QTimer *m_endTimer = nullptr;
+    QDateTime m_statusEnd;
+    std::function<QDateTime()> m_clock;
+    int m_checkIntervalMs = kEndTimeCheckMs;
 };

@@ -1,0 +1,214 @@
+#include "views/calls/dialerview.h"
+
+#include "api/settingdata.h"
+#include "app/logger.h"
+#include "app/mainwindow.h"
+#include "app/popupwindow.h"
+#include "sip/sipphone.h"
+#include "storage/settingkeys.h"
+#include "storage/utility.h"
+#include "views/calls/keypadkey.h"
+#include "views/common/stringlistmodel.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+
+namespace {
+const QString kNoNumberWarning = QStringLiteral("ご利用できるAI電話番号がございません");
+const QString kFreeDialWarning = QStringLiteral("現在、0120番号の電話には対応しておりません。ご了承ください。");
+const QString kFreeDialPrefix = QStringLiteral("0120");
+const QString kUnknownName = QStringLiteral("不明");
+const QString kPlaceholderChoose = QStringLiteral("通知番号選択");
+const QString kPlaceholderNone = QStringLiteral("番号がありません");
+const QString kCopy = QStringLiteral("コピー");
+const QString kPaste = QStringLiteral("ペースト");
+const QString kErrorTitle = QStringLiteral("エラー");
+const QString kLogViewWillAppear = QStringLiteral("[DialerView] viewWillAppear");
+const QString kOrganizationHeader = QStringLiteral("organization");
+const QString kCalloutNumberHeader = QStringLiteral("callout_number");
+} // namespace
+
+DialerView::DialerView(PopupWindow *popup, QWidget *parent)
+    : QuickView(parent), m_popup(popup), m_settings(MainWindow::instance() ? MainWindow::instance()->settingData() : nullptr),
+      m_numbers(new StringListModel(this)), m_menu(new QMenu(this)), m_copyAction(new QAction(kCopy, this)),
+      m_pasteAction(new QAction(kPaste, this))
+{
+    connect(m_copyAction, &QAction::triggered, this, &DialerView::slot_right_menu_copy_clicked);
+    connect(m_pasteAction, &QAction::triggered, this, &DialerView::slot_right_menu_paste_clicked);
+    publish(QStringLiteral("outPhoneNumbers"), m_numbers);
+    loadDocument(QStringLiteral("mDialerView"), QStringLiteral("dialerView.qml"));
+    if (m_settings)
+        connect(m_settings, &SettingData::signal_getOutlinePhoneNumber_result, this,
+                &DialerView::slot_getOutlinePhoneNumber_result);
+}
+
+void DialerView::publishContext()
+{
+    publish(QStringLiteral("mDialerView"), this);
+    publish(QStringLiteral("outPhoneNumbers"), m_numbers);
+}
+
+void DialerView::viewWillAppear()
+{
+    writeLog(kLogViewWillAppear);
+    publishContext();
+    setRootProperty("dialnumbers", QString());
+    setRootProperty("curComboBoxIdx", -1);
+    const int count = m_settings ? m_settings->getAccounts().value(SettingKeys::outlinePhoneNumberCount).toInt() : 0;
+    if (count != 0) {
+        slot_getOutlinePhoneNumber_result();
+        return;
+    }
+    setRootProperty("enableComboBox", false);
+    setRootProperty("curComboBoxIdx", -1);
+    setRootProperty("comboPlaceholder", kPlaceholderChoose);
+    if (m_settings)
+        m_settings->getOutlinePhoneNumber();
+}
+
+void DialerView::slot_playPadButtonSound(int Index)
+{
+    KeypadKey::press(m_popup, Index);
+}
+
+void DialerView::slot_getOutlinePhoneNumber_result()
+{
+    if (!m_settings)
+        return;
+    const SettingsMap accounts = m_settings->getAccounts();
+    const int count = accounts.value(SettingKeys::outlinePhoneNumberCount).toInt();
+    if (count <= 0) {
+        m_selectedNumber.clear();
+        setRootProperty("enableComboBox", false);
+        setRootProperty("comboPlaceholder", kPlaceholderNone);
+    } else if (count == 1) {
+        m_selectedNumber = accounts.value(SettingKeys::outlinePhoneNumberKey(0));
+        if (!m_selectedNumber.isEmpty()) {
+            // A single number is shown as text, not as a selector.
+            setRootProperty("comboPlaceholder", m_selectedNumber);
+            setRootProperty("enableComboBox", false);
+        }
+    } else {
+        const QString lastUsed = accounts.value(SettingKeys::lastUsedOutlinePhoneNumber);
+        m_numbers->clearRows();
+        int chosen = -1;
+        for (int i = 0; i < count; ++i) {
+            const QString number = accounts.value(SettingKeys::outlinePhoneNumberKey(i));
+            m_numbers->addRow(number, accounts.value(SettingKeys::outlinePhoneNumberValue(i)));
+            if (number == lastUsed)
+                chosen = i;
+        }
+        if (chosen < 0)
+            chosen = 0;
+        m_selectedNumber = m_numbers->nameAt(chosen);
+        setRootProperty("enableComboBox", true);
+        // The reset makes the document notice the row even when it is the same as before.
+        setRootProperty("curComboBoxIdx", -1);
+        setRootProperty("curComboBoxIdx", chosen);
+    }
+    if (m_selectedNumber != accounts.value(SettingKeys::lastUsedOutlinePhoneNumber))
+        rememberSelectedNumber();
+}
+
+void DialerView::slot_combox_changedValue(int Index)
+{
+    m_selectedNumber = m_numbers->nameAt(Index);
+    rememberSelectedNumber();
+}
+
+void DialerView::rememberSelectedNumber()
+{
+    if (!m_settings)
+        return;
+    SettingsMap accounts = m_settings->getAccounts();
+    accounts[SettingKeys::lastUsedOutlinePhoneNumber] = m_selectedNumber;
+    m_settings->save_accounts(accounts);
+}
+
+void DialerView::slot_dialerbutton_click()
+{
+    if (!g_SipPhone || !g_SipPhone->isIdle())
+        return;
+    if (m_selectedNumber.isEmpty()) {
+        showWarning(kNoNumberWarning);
+        return;
+    }
+    const QString number = rootProperty("dialnumbers").toString();
+    if (number.isEmpty()) {
+        // Redial fills the display; a second press dials.
+        const QString last = g_SipPhone->lastCallerNumber();
+        if (!last.isEmpty())
+            setRootProperty("dialnumbers", last);
+        return;
+    }
+    if (number.startsWith(kFreeDialPrefix)) {
+        showWarning(kFreeDialWarning);
+        return;
+    }
+    DestinationAddress address = g_SipPhone->createAddress(number);
+    if (address.isNull())
+        return;
+
+    // The name of the first directory entry (in stored order) that lists this exact number.
+    QString displayName = kUnknownName;
+    if (m_settings) {
+        bool found = false;
+        for (const DirectoryEntry &entry : std::as_const(m_settings->addressContactList)) {
+            for (const QString &phone : entry.phoneNumbers) {
+                if (phone != number)
+                    continue;
+                displayName = entry.familyName + entry.givenName;
+                if (!entry.sublabel.isEmpty())
+                    address.headers.insert(kOrganizationHeader, entry.sublabel);
+                found = true;
+                break;
+            }
+            if (found)
+                break;
+        }
+    }
+    address.displayName = displayName;
+    address.headers.insert(kCalloutNumberHeader, m_selectedNumber);
+    g_SipPhone->inviteAddressWithParams(address);
+}
+
+void DialerView::slot_right_menu_copy_clicked()
+{
+    const QString number = rootProperty("dialnumbers").toString();
+    if (!number.isEmpty())
+        QGuiApplication::clipboard()->setText(number);
+}
+
+void DialerView::slot_right_menu_paste_clicked()
+{
+    const QString digits = Utility::lettersToDigits(QGuiApplication::clipboard()->text());
+    setRootProperty("dialnumbers", QString(rootProperty("dialnumbers").toString() + digits));
+}
+
+void DialerView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (event->pos().y() >= rootProperty("topbarHeight").toInt()) {
+        event->ignore();
+        return;
+    }
+    m_menu->clear();
+    if (!rootProperty("dialnumbers").toString().isEmpty())
+        m_menu->addAction(m_copyAction);
+    if (!QGuiApplication::clipboard()->text().isEmpty())
+        m_menu->addAction(m_pasteAction);
+    m_menu->popup(event->globalPos());
+    event->accept();
+}
+
+void DialerView::showWarning(const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, kErrorTitle, text, QMessageBox::Yes);
+    box.setFixedSize(box.sizeHint());
+    box.setWindowFlags(Qt::WindowStaysOnTopHint);
+    box.setWindowIcon(QIcon(QStringLiteral(":/images/zezadaradezed.ico")));
+    box.exec();
+}

@@ -1,0 +1,27 @@
+#include "views/calls/keypadkey.h"
+
+#include "app/popupwindow.h"
+#include "sip/sipphone.h"
+
+namespace KeypadKey {
+
+QChar character(int index)
+{
+    static const char keys[] = "123456789*0#";
+    if (index < 0 || index >= 12)
+        return {};
+    return QLatin1Char(keys[index]);
+}
+
+void press(PopupWindow *popup, int index)
+{
+    const QChar key = character(index);
+    if (key.isNull())
+        return;
+    if (popup)
+        popup->playKeyTone(popup->keyToneFile(index));
+    if (g_SipPhone)
+        g_SipPhone->sendDtmf(key);
+}
+
+} // namespace KeypadKey
