@@ -27,6 +27,11 @@ QString LoggedRequest::header(const QString &name) const
 
 StandinServer::StandinServer() = default;
 
+void StandinServer::setSipServer(const QString &host, quint16 port)
+{
+    m_sipArguments = {QStringLiteral("--sip-server"), host, QStringLiteral("--sip-port"), QString::number(port)};
+}
+
 StandinServer::~StandinServer()
 {
     stop();
@@ -43,10 +48,10 @@ bool StandinServer::start(QString *error)
         return fail(QStringLiteral("no temporary directory"));
     m_process.setWorkingDirectory(QStringLiteral(VANTUAI_SOURCE_DIR));
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start(QStringLiteral("python3"),
-                    {QStringLiteral(VANTUAI_SOURCE_DIR "/tools/standin/standin.py"), QStringLiteral("--port"),
-                     QStringLiteral("0"), QStringLiteral("--state-dir"), m_dir.filePath(QStringLiteral("state")),
-                     QStringLiteral("--request-log"), m_dir.filePath(QStringLiteral("requests.jsonl"))});
+    const QStringList arguments{QStringLiteral(VANTUAI_SOURCE_DIR "/tools/standin/standin.py"), QStringLiteral("--port"),
+                                QStringLiteral("0"), QStringLiteral("--state-dir"), m_dir.filePath(QStringLiteral("state")),
+                                QStringLiteral("--request-log"), m_dir.filePath(QStringLiteral("requests.jsonl"))};
+    m_process.start(QStringLiteral("python3"), arguments + m_sipArguments);
     if (!m_process.waitForStarted(10000))
         return fail(QStringLiteral("python3 did not start: ") + m_process.errorString());
     // The first start generates the CA and server certificate with openssl: allow for that.

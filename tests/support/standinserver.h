@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // One request as the stand-in logged it: method, target (with query), header lines as received.
@@ -33,6 +34,9 @@ public:
     StandinServer(const StandinServer &) = delete;
     StandinServer &operator=(const StandinServer &) = delete;
 
+    // The SIP server and port handed out at login (default 127.0.0.1:5060); before start().
+    void setSipServer(const QString &host, quint16 port);
+
     // Starts the server and waits for its "READY <port>" line. False with the reason otherwise.
     bool start(QString *error = nullptr);
     void stop();
@@ -53,4 +57,5 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     quint16 m_port = 0;
+    QStringList m_sipArguments;
 };

@@ -1,10 +1,50 @@
 #include "views/main/aboutview.h"
 
+#include "api/settingdata.h"
+#include "app/mainwindow.h"
+#include "serviceconfig.h"
+#include "sip/sipphone.h"
+#include "storage/settingkeys.h"
+
+#include <linphone/core.h>
+
+namespace {
+// The SIP library's version text. Asked of the engine thread, where every library call runs, once
+// per process (it cannot change while the program runs).
+QString sipLibraryVersion()
+{
+    static QString version;
+    if (version.isEmpty() && g_SipPhone)
+        version = g_SipPhone->runOnEngine([] { return QString::fromLatin1(linphone_core_get_version()); });
+    return version;
+}
+} // namespace
+
 AboutView::AboutView(QWidget *parent) : QuickView(parent)
 {
+    if (MainWindow *window = MainWindow::instance())
+        m_settings = window->settingData();
     setMinimumAndInitialSize(270, 480);
     loadDocument(QStringLiteral("mAboutView"), QStringLiteral("aboutView.qml"));
     viewWillAppear();
 }
 
-void AboutView::viewWillAppear() {}
+void AboutView::slot_update_ui_appearance(bool bDark)
+{
+    QuickView::slot_update_ui_appearance(bDark);
+}
+
+void AboutView::viewWillAppear()
+{
+    if (!root())
+        return;
+    setRootProperty("str_version", QStringLiteral("アプリバージョン %1").arg(QLatin1String(MainWindow::kVersion)));
+    setRootProperty("linphone_version", sipLibraryVersion());
+    const QString address = m_settings ? m_settings->getAccounts().value(SettingKeys::serverAddr) : QString();
+    if (address == QString::fromUtf8(ServiceConfig::kDefaultServerAddr)) {
+        setRootProperty("showServerFlag", false);
+    } else {
+        setRootProperty("showServerFlag", true);
+        setRootProperty("serveraddr", address);
+    }
+}

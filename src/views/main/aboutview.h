@@ -2,12 +2,21 @@
 
 #include "views/common/quickview.h"
 
-// The about page (program and SIP library versions, server) of the settings' right pane. GUI thread.
+class SettingData;
+
+// The about page of the settings' right pane (document aboutView.qml): the program's version, the
+// SIP library's version and, when it is not the default one, the account server. GUI thread.
 class AboutView : public QuickView {
     Q_OBJECT
 public:
     explicit AboutView(QWidget *parent = nullptr);
 
-    // Shows the versions and the account server.
+    // Called at construction and by MainFrame each time the page is shown.
     void viewWillAppear();
+
+public Q_SLOTS:
+    void slot_update_ui_appearance(bool bDark) override;
+
+private:
+    SettingData *m_settings = nullptr;
 };

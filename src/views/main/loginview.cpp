@@ -2,113 +2,298 @@
 
 #include "api/settingdata.h"
 #include "app/mainwindow.h"
+#include "serviceconfig.h"
 #include "sip/sipphone.h"
 #include "storage/settingkeys.h"
+#include "views/main/addserverdialog.h"
+#include "views/main/serverlistmodel.h"
 
 #include <QIcon>
 #include <QMessageBox>
 
 namespace {
-// Padded as the boxes have always been laid out.
-const QString kEmailRequired = QStringLiteral("メールは必須項目です") + QString(10, QLatin1Char(' '));
-const QString kPasswordRequired = QStringLiteral("パスワードは必須項目です") + QString(8, QLatin1Char(' '));
+namespace Texts {
+// Padded to 20 characters, as the boxes have always been laid out.
+const QString emailRequired = QStringLiteral("メールは必須項目です") + QString(10, QLatin1Char(' '));
+const QString passwordRequired = QStringLiteral("パスワードは必須項目です") + QString(8, QLatin1Char(' '));
+const QString loginFailed = QStringLiteral("ログインに失敗しました : ");
+const QString errorTitle = QStringLiteral("エラー");
+const QString addServerRow = QStringLiteral("サーバーの追加");
+const QString deleteServerRow = QStringLiteral("サーバーの削除");
+const QString cancelRow = QStringLiteral("キャンセル");
+const QString providerUnavailable = QStringLiteral("%1 でのサインインは現在ご利用いただけません");
+const QString logChangeServer = QStringLiteral("[LoginView] change server to ");
+const QString logDestroyed = QStringLiteral("~LoginView() end");
+} // namespace Texts
+
+const QString kManual = QStringLiteral("Manual");
+const QString kTrue = QStringLiteral("true");
+// The hidden selector opens after this many logo clicks within kLogoWindowSeconds of a title click.
+constexpr int kLogoClicks = 30;
+constexpr qint64 kLogoWindowSeconds = 16;
 
 void showBox(QMessageBox::Icon icon, const QString &text)
 {
-    QMessageBox box(icon, QStringLiteral("エラー"), text, QMessageBox::Ok);
+    QMessageBox box(icon, Texts::errorTitle, text, QMessageBox::Ok);
     box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
     box.setWindowIcon(QIcon(QStringLiteral(":/images/zezadaradezed.ico")));
     box.exec();
 }
+
+void log(const QString &text)
+{
+    if (MainWindow *window = MainWindow::instance())
+        window->writeLog(text, 1);
+}
 } // namespace
 
-LoginView::LoginView(QWidget *parent) : QuickView(parent)
+LoginView::LoginView(QWidget *parent)
+    : QuickView(parent),
+      m_logoReferenceTime(QDate(1974, 1, 1), QTime(12, 0, 0)),
+      m_now([] { return QDateTime::currentDateTime(); })
 {
+    if (MainWindow *window = MainWindow::instance())
+        m_settings = window->settingData();
+    m_serverModel = new ServerListModel(this);
+    publish(QStringLiteral("myServerList"), m_serverModel);
     loadDocument(QStringLiteral("mLoginView"), QStringLiteral("loginView.qml"));
-    if (MainWindow *window = MainWindow::instance()) {
-        connect(window->settingData(), &SettingData::signal_login_result, this, &LoginView::slot_login_result);
-        connect(window->settingData(), &SettingData::signal_login_cancel, this, &LoginView::slot_login_cancel);
+    if (m_settings) {
+        m_servers = ServerList::load(m_settings->getAccounts());
+        connect(m_settings, &SettingData::signal_login_result, this, &LoginView::slot_login_result);
+        connect(m_settings, &SettingData::signal_login_cancel, this, &LoginView::slot_login_cancel);
     }
+}
+
+LoginView::~LoginView()
+{
+    saveServerList();
+    log(Texts::logDestroyed);
+}
+
+void LoginView::slot_update_ui_appearance(bool bDark)
+{
+    QuickView::slot_update_ui_appearance(bDark);
 }
 
 void LoginView::viewWillAppear()
 {
-    QObject *emailField = child(QStringLiteral("emailText"));
-    QObject *passwordField = child(QStringLiteral("pwText"));
-    MainWindow *window = MainWindow::instance();
-    if (!emailField || !passwordField || !window)
+    if (!root() || !m_settings)
         return;
-    const SettingsMap accounts = window->settingData()->getAccounts();
-    if (accounts.value(SettingKeys::signinType) == QLatin1String("Manual")) {
-        emailField->setProperty("text", accounts.value(SettingKeys::accountEmail));
-        passwordField->setProperty("text", QString());
+    m_serverModel->clearRows();
+    const SettingsMap accounts = m_settings->getAccounts();
+    if (accounts.value(SettingKeys::signinType) == kManual) {
+        if (QObject *email = child(QStringLiteral("emailText")))
+            email->setProperty("text", accounts.value(SettingKeys::accountEmail));
+        if (QObject *password = child(QStringLiteral("pwText")))
+            password->setProperty("text", QString());
     }
+    updateServerLabel(accounts.value(SettingKeys::serverAddr));
+    rebuildServerRows();
 }
 
-void LoginView::warn(const QString &text)
-{
-    showBox(QMessageBox::Warning, text);
-}
+// ---- e-mail sign-in and results ------------------------------------------------------------------
 
 void LoginView::slot_loginbutton_click()
 {
-    MainWindow *window = MainWindow::instance();
+    if (!m_settings || rootProperty("showprogressBar").toBool())
+        return; // an e-mail sign-in is running
     QObject *emailField = child(QStringLiteral("emailText"));
     QObject *passwordField = child(QStringLiteral("pwText"));
-    if (!window || !emailField || !passwordField)
+    if (!emailField || !passwordField)
         return;
-    if (rootProperty("showprogressBar").toBool())
-        return; // an e-mail sign-in is running
     const QString email = emailField->property("text").toString();
     const QString password = passwordField->property("text").toString();
     if (email.isEmpty()) {
-        warn(kEmailRequired);
+        showBox(QMessageBox::Warning, Texts::emailRequired);
         return;
     }
     if (password.isEmpty()) {
-        warn(kPasswordRequired);
+        showBox(QMessageBox::Warning, Texts::passwordRequired);
         return;
     }
-    SettingData *settings = window->settingData();
-    SettingsMap accounts = settings->getAccounts();
+    SettingsMap accounts = m_settings->getAccounts();
     accounts[SettingKeys::accountEmail] = email;
     accounts[SettingKeys::accountPassword] = password;
-    settings->save_accounts(accounts);
+    m_settings->save_accounts(accounts);
     setRootProperty("showprogressBar", true);
     m_signinPending = true;
-    settings->registerAccount(false);
+    m_settings->registerAccount(false);
 }
 
 void LoginView::slot_login_result(QMap<QString, QString> userInfo)
 {
-    if (!m_signinPending)
+    if (!m_signinPending || !m_settings)
         return;
     m_signinPending = false;
+    const QString message = userInfo.value(QStringLiteral("message"));
+    const QString type = userInfo.value(QStringLiteral("type"));
     MainWindow *window = MainWindow::instance();
-    SettingData *settings = window->settingData();
-    SettingsMap accounts = settings->getAccounts();
-    setRootProperty("showprogressBar", false);
-    if (userInfo.value(QStringLiteral("success")) != QLatin1String("true")) {
+    SettingsMap accounts = m_settings->getAccounts();
+    if (userInfo.value(QStringLiteral("success")) != kTrue) {
         accounts[SettingKeys::accountLogin] = QStringLiteral("false");
-        settings->save_accounts(accounts);
-        showBox(QMessageBox::Critical, QStringLiteral("ログインに失敗しました : ") + userInfo.value(QStringLiteral("message")));
-        if (userInfo.value(QStringLiteral("type")) == QLatin1String("Apple"))
+        m_settings->save_accounts(accounts);
+        setRootProperty("showprogressBar", false);
+        setRootProperty("showAlert", false);
+        showBox(QMessageBox::Critical, Texts::loginFailed + message);
+        if (type == QLatin1String("Apple") && window)
             window->showLoginView();
         return;
     }
-    accounts[SettingKeys::accountLogin] = QStringLiteral("true");
-    accounts[SettingKeys::signinType] = userInfo.value(QStringLiteral("type"));
-    settings->save_accounts(accounts);
+    accounts[SettingKeys::accountLogin] = kTrue;
+    accounts[SettingKeys::signinType] = type;
+    m_settings->save_accounts(accounts);
     if (g_SipPhone)
         g_SipPhone->requestReRegister();
-    settings->addressLoadState = SettingData::NotLoaded;
-    settings->getOutlinePhoneNumber();
-    window->updateMainView();
-    window->bringToFront();
+    setRootProperty("showprogressBar", false);
+    setRootProperty("showAlert", false);
+    m_settings->addressLoadState = SettingData::NotLoaded;
+    m_settings->getOutlinePhoneNumber();
+    if (window) {
+        window->updateMainView();
+        window->bringToFront();
+    }
 }
 
 void LoginView::slot_login_cancel()
 {
+    if (!m_signinPending)
+        return;
     m_signinPending = false;
     setRootProperty("showprogressBar", false);
+    setRootProperty("showAlert", false);
+}
+
+// ---- single sign-on ------------------------------------------------------------------------------
+
+void LoginView::slot_googlebutton_click()
+{
+    m_signinPending = true;
+    setRootProperty("showAlert", true);
+    startSingleSignOn(QStringLiteral("Google"));
+}
+
+void LoginView::slot_applebutton_click()
+{
+    m_signinPending = true;
+    startSingleSignOn(QStringLiteral("Apple"));
+}
+
+void LoginView::slot_microsoftbutton_click()
+{
+    m_signinPending = true;
+    setRootProperty("showAlert", true);
+    startSingleSignOn(QStringLiteral("Microsoft"));
+}
+
+void LoginView::startSingleSignOn(const QString &provider)
+{
+    // Finishes after the click returns, as a real start would, so the alert's cancel rule applies.
+    QMetaObject::invokeMethod(
+        this,
+        [this, provider] {
+            slot_login_result({{QStringLiteral("type"), provider},
+                               {QStringLiteral("success"), QStringLiteral("false")},
+                               {QStringLiteral("message"), Texts::providerUnavailable.arg(provider)}});
+        },
+        Qt::QueuedConnection);
+}
+
+void LoginView::slot_alert_cancel_click()
+{
+    setRootProperty("showAlert", false);
+    m_signinPending = false;
+}
+
+// ---- hidden server selector ----------------------------------------------------------------------
+
+void LoginView::slot_logoLabel_click()
+{
+    m_logoReferenceTime = m_now();
+    m_logoClickCount = 0;
+}
+
+void LoginView::slot_logoImage_click()
+{
+    if (m_logoReferenceTime.secsTo(m_now()) < kLogoWindowSeconds) {
+        if (++m_logoClickCount >= kLogoClicks) {
+            m_logoClickCount = 0;
+            setRootProperty("showServerSelect", true);
+        }
+    } else {
+        // The reference time stays: only a new click on the title re-arms the sequence.
+        m_logoClickCount = 0;
+    }
+}
+
+void LoginView::slot_didselect_server(QString name, QString address)
+{
+    log(Texts::logChangeServer + name + QStringLiteral(" address:") + address);
+    if (name == Texts::cancelRow) {
+        if (m_deleteMode) {
+            m_deleteMode = false;
+            setRootProperty("deleteServerMode", false);
+            rebuildServerRows();
+        } else {
+            setRootProperty("showServerSelect", false);
+        }
+    } else if (name == Texts::addServerRow) {
+        addServer();
+    } else if (name == Texts::deleteServerRow) {
+        m_deleteMode = true;
+        setRootProperty("deleteServerMode", true);
+        rebuildServerRows();
+    } else if (m_deleteMode) {
+        m_servers.removeOne(ServerList::Entry{name, address});
+        m_deleteMode = false;
+        setRootProperty("deleteServerMode", false);
+        rebuildServerRows();
+        saveServerList();
+    } else if (m_settings) {
+        SettingsMap accounts = m_settings->getAccounts();
+        accounts[SettingKeys::serverAddr] = address;
+        m_settings->save_accounts(accounts);
+        setRootProperty("showServerSelect", false);
+        updateServerLabel(m_settings->getAccounts().value(SettingKeys::serverAddr));
+    }
+}
+
+void LoginView::addServer()
+{
+    AddServerDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_servers.append({dialog.serverName(), dialog.serverAddress()});
+    rebuildServerRows();
+    saveServerList();
+}
+
+void LoginView::updateServerLabel(const QString &address)
+{
+    if (address == QString::fromUtf8(ServiceConfig::kDefaultServerAddr)) {
+        setRootProperty("showServerFlag", false);
+    } else {
+        setRootProperty("showServerFlag", true);
+        setRootProperty("serveraddr", address);
+    }
+}
+
+void LoginView::rebuildServerRows()
+{
+    m_serverModel->clearRows();
+    for (const ServerList::Entry &entry : std::as_const(m_servers))
+        m_serverModel->addRow(entry.name, entry.address);
+    if (!m_deleteMode) {
+        m_serverModel->addRow(Texts::addServerRow, QString());
+        m_serverModel->addRow(Texts::deleteServerRow, QString());
+    }
+    m_serverModel->addRow(Texts::cancelRow, QString());
+}
+
+void LoginView::saveServerList()
+{
+    if (!m_settings)
+        return;
+    SettingsMap accounts = m_settings->getAccounts();
+    ServerList::store(m_servers, accounts);
+    m_settings->save_accounts(accounts);
 }

@@ -2,12 +2,28 @@
 
 #include "views/common/quickview.h"
 
-// The settings menu of the main screen's left pane. GUI thread.
+class SettingData;
+
+// The settings menu of the main screen's left pane (document settingView.qml): the signed-in
+// account, sign-out, the about, terms and media pages (shown in the right pane) and the debug switch
+// that turns the SIP core's log on or off. GUI thread.
 class SettingView : public QuickView {
     Q_OBJECT
 public:
     explicit SettingView(QWidget *parent = nullptr);
 
-    // Shows the signed-in account and the debug switch.
+    // Called by MainFrame when the settings list is shown: the account row and the debug switch.
     void viewWillAppear();
+
+public Q_SLOTS:
+    void slot_update_ui_appearance(bool bDark) override;
+    void slot_account_click();
+    void slot_logoutbutton_click();
+    void slot_aboutbutton_click();
+    void slot_termsbutton_click();
+    void slot_mediasetting_click();
+    void slot_debugbutton_click(bool cehcked);
+
+private:
+    SettingData *m_settings = nullptr;
 };
