@@ -9,6 +9,7 @@
 #include "app/myapplication.h"
 #include "app/server.h"
 #include "platform/registryvalues.h"
+#include "platform/terminationsignals.h"
 
 #include <QDebug>
 #include <QDir>
@@ -87,10 +88,17 @@ int Startup::run(int argc, char *argv[])
 
     RegistryValues::setRun(QStringLiteral("1"));
 
+    TerminationSignals termination; // from here on SIGTERM and SIGINT end the program in order
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [] {
+        writeLog(QStringLiteral("[main] termination requested"));
+        QApplication::quit();
+    });
+
     auto window = std::make_unique<MainWindow>(logger.get());
     window->show();
     auto server = std::make_unique<Server>(InstanceNames::serverName(), window.get(), window.get());
     app.setMainWindow(window.get());
+    writeLog(QStringLiteral("[main] instance socket: ") + InstanceNames::serverName());
 
     qDebug() << "app.exec";
     const int result = QApplication::exec();

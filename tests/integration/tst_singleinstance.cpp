@@ -84,6 +84,19 @@ private Q_SLOTS:
         extra.stop();
     }
 
+    void terminationEndsInOrder()
+    {
+        // SIGTERM (logout, Ctrl-C) ends the program the normal way: the marker is released, so the
+        // next start finds no running instance and needs no crash recovery.
+        const int started = m_install->readLog().count("[main] instance socket:");
+        ProgramInstance extra(*m_install);
+        QVERIFY(extra.start({"noCheck"}));
+        QTRY_VERIFY_WITH_TIMEOUT(m_install->readLog().count("[main] instance socket:") > started, 20000);
+        extra.stop();
+        QCOMPARE(extra.exitCode(), 0);
+        QVERIFY(waitForLog(*m_install, QRegularExpression("\\[main\\] termination requested"), 5000));
+    }
+
     void startAfterCrashRuns()
     {
         m_first->kill();
