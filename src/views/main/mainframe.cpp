@@ -155,6 +155,8 @@ QWidget *MainFrame::ensureBlankPage()
 {
     if (!m_blankPage) {
         m_blankPage = new QWidget;
+        // A plain widget paints a style-sheet background only when asked to.
+        m_blankPage->setAttribute(Qt::WA_StyledBackground, true);
         applyBlankPageStyle(isDarkModeEnabled());
     }
     return m_blankPage;
