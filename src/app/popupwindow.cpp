@@ -113,6 +113,8 @@ void PopupWindow::showDialer()
 {
     showPage(kDialer);
     dialerView()->viewWillAppear();
+    // Typed digits go to the keypad.
+    dialerView()->setFocus(Qt::OtherFocusReason);
 }
 
 void PopupWindow::showOnCallDialer()
