@@ -189,6 +189,11 @@ void SipPhone::engineInvite(const DestinationAddress &destination, const QString
         const QString uniqueId = (accountName.isEmpty() ? appUniqueIdPrefix : accountName)
             + QDateTime::currentDateTime().toString(uniqueIdTimeFormat);
         linphone_call_params_add_custom_header(params, uniqueIdHeader.constData(), uniqueId.toUtf8().constData());
+        // The SIP stack drops an address header named like the standard Organization header instead
+        // of turning it into a message header (callout_number goes through); carry it ourselves so
+        // that the PBX receives it. The address keeps it too, for the screens.
+        if (const char *organization = linphone_address_get_header(address, organizationHeader.toUtf8().constData()))
+            linphone_call_params_add_custom_header(params, organizationHeader.toUtf8().constData(), organization);
 
         writeLog(logInvite.arg(displayText));
         // OutgoingInit is reported inside the invite: the call takes the current slot there.

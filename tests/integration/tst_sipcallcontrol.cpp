@@ -187,9 +187,9 @@ void TestSipCallControl::mainCallCarriesPbxHeaders()
     QCOMPARE(invite.headers(QStringLiteral("AiPhoneNumber")).size(), calloutNumber.isEmpty() ? 0 : 1);
     QCOMPARE(invite.header(QStringLiteral("AiPhoneNumber")).trimmed(), calloutNumber);
     QCOMPARE(invite.header(QStringLiteral("callout_number")).trimmed(), calloutNumber);
-    // The core does not put an address header named "organization" on the wire (other names go out
-    // as message headers); the screens read both back from the call's remote address.
-    QCOMPARE(invite.header(QStringLiteral("organization")), QString());
+    // Both address headers reach the far end (UTF-8 intact); the screens read them back from the
+    // call's remote address.
+    QCOMPARE(invite.header(QStringLiteral("organization")).trimmed(), organization);
     const QStringList remoteHeaders = phone->runOnEngine([phone] {
         const LinphoneAddress *remote = linphone_call_get_remote_address(phone->callSlots().current());
         return QStringList{QString::fromUtf8(linphone_address_get_header(remote, "organization")),
