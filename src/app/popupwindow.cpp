@@ -123,6 +123,8 @@ void PopupWindow::showOnCallDialer()
     showPage(kOnCallDialer);
     if (existed)
         onCallDialerView()->viewWillAppear();
+    // The keypad takes the keyboard.
+    onCallDialerView()->setFocus(Qt::OtherFocusReason);
 }
 
 void PopupWindow::showOnCallView()

@@ -1,0 +1,244 @@
+// The in-call page and the in-call keypad of the running program, offscreen with their real
+// documents, for calls from sipp through kamailio: the PBX's caller details, ringing, reject or close
+// (603), answer (200 OK) with the running time, hold as the far end sees it, mute, key tones on the
+// keypad page, and hang-up.
+#include "callscreenbed.h"
+#include "sipppeer.h"
+
+#include "app/mainwindow.h"
+#include "app/popupwindow.h"
+#include "platform/themesource.h"
+#include "sip/sipphone.h"
+#include "storage/utility.h"
+#include "views/calls/oncalldialerview.h"
+#include "views/calls/oncallview.h"
+
+#include <QApplication>
+#include <QQuickItem>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <linphone/core.h>
+
+namespace {
+const QRegularExpression kTalkingTime(QStringLiteral("^通話中 \\d\\d:\\d\\d:\\d\\d$"));
+const QRegularExpression kHeldTime(QStringLiteral("^保留中 \\d\\d:\\d\\d:\\d\\d$"));
+
+QList<SipTraceMessage> receivedRequests(const SippPeer &peer, const QString &method)
+{
+    QList<SipTraceMessage> found;
+    for (const SipTraceMessage &message : peer.trace().received()) {
+        if (message.isRequest(method))
+            found << message;
+    }
+    return found;
+}
+
+QString offeredDirection(const SipTraceMessage &message)
+{
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("a=(sendonly|recvonly|inactive|sendrecv)")).match(message.body());
+    return match.hasMatch() ? match.captured(1) : QStringLiteral("sendrecv");
+}
+} // namespace
+
+class TestOnCall : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<CallScreenBed> m_bed;
+
+    PopupWindow *popup() const { return m_bed->popup(); }
+    QObject *page() const { return popup()->onCallView()->rootObject(); }
+    QVariant prop(const char *name) const { return page()->property(name); }
+    QString status() const { return prop("callStatus").toString(); }
+
+    std::unique_ptr<SippPeer> makeCaller(const QStringList &keys = {})
+    {
+        auto caller = std::make_unique<SippPeer>(QStringLiteral("uac_incoming_call.xml"));
+        caller->setService(QString::fromLatin1(CallScreenBed::kUser));
+        caller->setRemote(m_bed->kamailio().port());
+        for (int i = 0; i + 1 < keys.size(); i += 2)
+            caller->setKey(keys.at(i), keys.at(i + 1));
+        return caller;
+    }
+    // Starts the caller and waits until the in-call page shows the ringing call.
+    void ring(SippPeer &caller)
+    {
+        QVERIFY2(caller.start(), qPrintable(caller.describe()));
+        QVERIFY2(m_bed->waitFor([this] { return popup() && popup()->onCallView() && popup()->isVisible()
+                                             && prop("isBlinking").toBool() && !prop("mainLabel").toString().isEmpty(); }),
+                 qPrintable(caller.describe()));
+    }
+    void shoot(QWidget *widget, const QString &name)
+    {
+        CallScreenBed::saveScreenshot(widget, name + QStringLiteral("_light"));
+        ThemeSource::setOverride(true);
+        m_bed->window()->broadcastAppearance();
+        CallScreenBed::saveScreenshot(widget, name + QStringLiteral("_dark"));
+        ThemeSource::setOverride(false);
+        m_bed->window()->broadcastAppearance();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        ThemeSource::setOverride(false);
+        m_bed = std::make_unique<CallScreenBed>();
+        QVERIFY(m_bed->start());
+        QVERIFY(m_bed->registerSip());
+        // Key tones travel in the media by default, which sipp's trace does not show; as SIP INFO the
+        // far end's trace shows each key.
+        g_SipPhone->runOnEngine([] {
+            linphone_core_set_use_rfc2833_for_dtmf(g_SipPhone->core(), FALSE);
+            linphone_core_set_use_info_for_dtmf(g_SipPhone->core(), TRUE);
+        });
+    }
+    void cleanupTestCase() { m_bed.reset(); }
+
+    void incomingCallShowsTheCaller_data()
+    {
+        QTest::addColumn<QStringList>("keys");     // sipp -key pairs
+        QTest::addColumn<int>("outboundNumbers");
+        QTest::addColumn<QStringList>("labels");   // main, sub 1, sub 2, sub 3
+        QTest::addColumn<bool>("byClosing");       // close the popup instead of pressing reject
+
+        QTest::newRow("PBX caller header, two outbound numbers: scenario(AI number)")
+            << QStringList() << 2
+            << QStringList{"山田 太郎", "株式会社サンプル商事", "0312345678", "代表受付(0501234567)"} << false;
+        QTest::newRow("one outbound number: no sub 3; closing the popup declines")
+            << QStringList() << 1 << QStringList{"山田 太郎", "株式会社サンプル商事", "0312345678", ""} << true;
+        QTest::newRow("anonymous without display name")
+            << QStringList{"from_display", "", "from_user", "anonymous", "caller_hdr", "X-No-Caller"} << 2
+            << QStringList{"非通知設定", "", "", ""} << false;
+    }
+    void incomingCallShowsTheCaller()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(int, outboundNumbers);
+        QFETCH(QStringList, labels);
+        QFETCH(bool, byClosing);
+
+        const QStringList numbers{"0501234567", "0501110002"};
+        m_bed->setOutboundNumbers(numbers.mid(0, outboundNumbers), {"代表受付", "営業"}, numbers.first());
+        auto caller = makeCaller(keys);
+        ring(*caller);
+
+        QCOMPARE(popup()->currentPageName(), QStringLiteral("oncall"));
+        QVERIFY(popup()->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY((popup()->geometry().center() - Utility::screenUnderCursor().center()).manhattanLength() <= 2);
+        QCOMPARE(status(), QStringLiteral("着信中"));
+        QVERIFY(prop("onReceive").toBool());
+        QVERIFY(!prop("enableButton").toBool());
+        QCOMPARE((QStringList{prop("mainLabel").toString(), prop("sub1Label").toString(),
+                              prop("sub2Label").toString(), prop("sub3Label").toString()}),
+                 labels);
+        if (QTest::currentDataTag() == QByteArray("PBX caller header, two outbound numbers: scenario(AI number)"))
+            shoot(popup()->onCallView(), QStringLiteral("oncall_ringing"));
+
+        if (byClosing)
+            popup()->close();
+        else
+            popup()->onCallView()->slot_hangupbutton_click();
+        QVERIFY(!prop("isBlinking").toBool());
+        QVERIFY(caller->waitForFinished(15000));
+        QVERIFY2(caller->trace().receivedStatusCodes().contains(603), qPrintable(caller->describe()));
+        QVERIFY(m_bed->waitFor([] { return g_SipPhone->isIdle(); }));
+        QVERIFY(m_bed->waitFor([this] { return !popup()->isVisible(); }));
+        QCOMPARE(status(), QString());
+    }
+
+    void answeredCallHoldMuteKeypad()
+    {
+        m_bed->setOutboundNumbers({"0501234567", "0501110002"}, {"代表受付", "営業"}, "0501234567");
+        auto caller = makeCaller();
+        ring(*caller);
+        OnCallView *onCall = popup()->onCallView();
+
+        // Answer: 200 OK at the far end, then the running time from 00:00:01.
+        onCall->slot_answerbutton_click();
+        QVERIFY(!prop("isBlinking").toBool());
+        QVERIFY(!(popup()->windowFlags() & Qt::WindowStaysOnTopHint));
+        QVERIFY(m_bed->waitFor([&] { return status().startsWith(QStringLiteral("通話中")); }));
+        QStringList seen{status()};
+        QVERIFY(m_bed->waitFor([&] {
+            if (seen.last() != status())
+                seen << status();
+            return status().contains(QRegularExpression(QStringLiteral("0[1-9]$")));
+        }));
+        QCOMPARE(seen.last(), QStringLiteral("通話中 00:00:01"));
+        for (const QString &earlier : seen.mid(0, seen.size() - 1))
+            QVERIFY2(earlier == QStringLiteral("通話中") || earlier == QStringLiteral("通話中 00:00:00"), qPrintable(earlier));
+        QVERIFY(!prop("onReceive").toBool());
+        QVERIFY(prop("enableButton").toBool());
+        QVERIFY(m_bed->waitFor([&] { return !caller->trace().isEmpty(); }));
+        bool okSent = false;
+        for (const SipTraceMessage &message : caller->trace().received())
+            okSent |= message.isResponse(200) && message.header(QStringLiteral("CSeq")).contains(QStringLiteral("INVITE"));
+        QVERIFY(okSent);
+        shoot(onCall, QStringLiteral("oncall_connected"));
+
+        // Mute toggles the microphone.
+        onCall->slot_micbutton_click();
+        QVERIFY(prop("micSelected").toBool());
+        QVERIFY(g_SipPhone->isMicMuted());
+        onCall->slot_micbutton_click();
+        QVERIFY(!prop("micSelected").toBool());
+        QVERIFY(!g_SipPhone->isMicMuted());
+
+        // Hold: the far end is offered sendonly, the status shows the held time.
+        const int invitesBefore = receivedRequests(*caller, QStringLiteral("INVITE")).size();
+        onCall->slot_pausebutton_click();
+        QVERIFY(prop("pauseSelected").toBool());
+        QVERIFY(m_bed->waitFor([] { return g_SipPhone->currentCallHoldState() == 1; }));
+        QVERIFY(m_bed->waitFor([&] { return status().contains(kHeldTime); }));
+        QVERIFY(m_bed->waitFor([&] { return receivedRequests(*caller, QStringLiteral("INVITE")).size() > invitesBefore; }));
+        QCOMPARE(offeredDirection(receivedRequests(*caller, QStringLiteral("INVITE")).last()), QStringLiteral("sendonly"));
+        // A later status text of the call does not replace the running time.
+        const QString held = status();
+        onCall->slot_LinphoneCallUpdate({{"call", QString::number(g_SipPhone->snapshot().current.handle, 16)},
+                                         {"state", "15"}, {"message", ""}, {"phonestatus", "相手保留中"},
+                                         {"special_message", ""}});
+        QCOMPARE(status(), held);
+        onCall->slot_pausebutton_click();
+        QVERIFY(!prop("pauseSelected").toBool());
+        QVERIFY(m_bed->waitFor([] { return g_SipPhone->currentCallHoldState() == 0; }));
+        QVERIFY(m_bed->waitFor([&] { return status().contains(kTalkingTime); }));
+
+        // The keypad page: header and time carried over, keys sent as tones the far end receives.
+        onCall->slot_padbutton_click();
+        QCOMPARE(popup()->currentPageName(), QStringLiteral("oncalldialer"));
+        OnCallDialerView *keypad = popup()->onCallDialerView();
+        QObject *keys = keypad->rootObject();
+        QCOMPARE(keys->property("mainLabel").toString(), QStringLiteral("山田 太郎"));
+        QCOMPARE(keys->property("sub2Label").toString(), QStringLiteral("0312345678"));
+        QCOMPARE(keys->property("sub3Label").toString(), QStringLiteral("代表受付(0501234567)"));
+        const QString before = keys->property("callStatus").toString();
+        QVERIFY(m_bed->waitFor([&] { return keys->property("callStatus").toString() != before; }));
+        QVERIFY(keys->property("callStatus").toString().contains(kTalkingTime));
+        QApplication::setActiveWindow(popup());
+        QTest::keyClicks(keypad, QStringLiteral("12#"));
+        QCOMPARE(keys->property("numberString").toString(), QStringLiteral("12#"));
+        QVERIFY(m_bed->waitFor([&] { return receivedRequests(*caller, QStringLiteral("INFO")).size() >= 3; }));
+        QStringList signals_;
+        for (const SipTraceMessage &info : receivedRequests(*caller, QStringLiteral("INFO")))
+            signals_ << QRegularExpression(QStringLiteral("Signal=(\\S+)")).match(info.body()).captured(1);
+        QCOMPARE(signals_, (QStringList{"1", "2", "#"}));
+        shoot(keypad, QStringLiteral("oncall_keypad"));
+
+        // "非表示" returns to the in-call page; the keypad comes back with an empty digit line.
+        keypad->slot_nondisplaybutton_click();
+        QCOMPARE(popup()->currentPageName(), QStringLiteral("oncall"));
+        onCall->slot_padbutton_click();
+        QCOMPARE(keys->property("numberString").toString(), QString());
+
+        // Hang-up from the keypad page: BYE, and the popup closes.
+        keypad->slot_hangupbutton_click();
+        QVERIFY(caller->waitForFinished(15000));
+        QCOMPARE(receivedRequests(*caller, QStringLiteral("BYE")).size(), 1);
+        QVERIFY(m_bed->waitFor([this] { return !popup()->isVisible(); }));
+        QVERIFY(!popup()->onCallView()->hasCallTimer());
+    }
+};
+
+QTEST_MAIN(TestOnCall)
+#include "tst_oncall.moc"
