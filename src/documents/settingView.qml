@@ -126,7 +126,7 @@ Rectangle {
                 anchors.rightMargin: 15
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, root.width - 150)
-                elide: Text.ElideLeft
+                elide: Text.ElideMiddle
                 horizontalAlignment: Text.AlignRight
                 font.family: pal.fontFamily
                 font.pixelSize: root.ssfontsize

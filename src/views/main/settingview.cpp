@@ -81,7 +81,10 @@ void SettingView::slot_debugbutton_click(bool cehcked)
     const QString value = cehcked ? QStringLiteral("1") : QStringLiteral("0");
     if (m_settings) {
         SettingsMap others = m_settings->getOthers();
-        if (others.value(SettingKeys::debugModel) != value) {
+        // Anything but "1" (also no value yet, before the first switch) is off: a click on the row
+        // that leaves the switch as it is changes nothing.
+        const bool wasOn = others.value(SettingKeys::debugModel) == QLatin1String("1");
+        if (wasOn != cehcked) {
             others[SettingKeys::debugModel] = value;
             m_settings->save_others(others);
             if (g_SipPhone)
