@@ -43,6 +43,7 @@ Rectangle {
     }
     Item {
         id: thirdLineBox
+        clip: true
         y: header.unit * 3
         width: header.width
         height: header.unit

@@ -51,7 +51,6 @@ Rectangle {
             anchors.fill: parent
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            clip: true
             font.family: "MS Gothic"
             font.pixelSize: root.s2fontsize
             color: root.darkMode ? "#D0D2D6" : "#D3D3D2"
