@@ -236,6 +236,11 @@ private Q_SLOTS:
         dialer()->slot_combox_changedValue(1);
         QCOMPARE(account(SettingKeys::lastUsedOutlinePhoneNumber), QStringLiteral("0501110002"));
         type(kDirectoryNumber);
+        QQuickItem *list = dialer()->rootObject()->findChild<QQuickItem *>(QStringLiteral("comboList"));
+        QVERIFY(list);
+        list->setVisible(true);
+        CallScreenBed::saveScreenshot(dialer(), QStringLiteral("dialer_list_light"));
+        list->setVisible(false);
         CallScreenBed::saveScreenshot(dialer(), QStringLiteral("dialer_light"));
         ThemeSource::setOverride(true);
         m_bed->window()->broadcastAppearance();
