@@ -2,7 +2,7 @@ import QtQuick
 // The shared components (AppPalette, PressArea, ErrorArea, ...) at the resource root.
 import "qrc:/"
 
-// The version page: the mark and the name, the program and SIP library versions, the account server
+// The version page: the logo, the program and SIP library versions, the account server
 // when it is not the default one, and the provider.
 Rectangle {
     id: root
@@ -47,16 +47,10 @@ Rectangle {
     Column {
         id: content
         x: 0
-        y: 33 + 2 * root.heightunit
+        y: 33 + 4 * root.heightunit
         width: root.width
         spacing: root.heightunit / 2
 
-        Image {
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: 64
-            height: 64
-            source: root.themed("logo_icon64")
-        }
         Image {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 204

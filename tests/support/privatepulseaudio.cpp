@@ -76,7 +76,8 @@ bool PrivatePulseAudio::addSink(const QString &name, const QString &description)
 bool PrivatePulseAudio::addSource(const QString &name, const QString &description)
 {
     QString index;
-    const QString props = QStringLiteral("source_properties=device.description=\"%1\"").arg(description);
+    // module-null-source takes no source_properties; its own "description" argument names it.
+    const QString props = QStringLiteral("description=") + description;
     if (!pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"), QStringLiteral("source_name=") + name,
                 props},
                &index))

@@ -1,0 +1,266 @@
+// The audio page with fake devices: a private PulseAudio whose null sinks and source the SIP core and
+// Qt Multimedia both see. Driven through the document: which rows the three boxes show for the stored
+// preferences, the gain shown, choosing a device (both keys stored, the devices applied to the engine,
+// the popup window told), the gain slider, a device that goes away, and screenshots.
+#include "modalanswerer.h"
+#include "privatepulseaudio.h"
+#include "quickitems.h"
+
+#include "api/settingdata.h"
+#include "app/apppaths.h"
+#include "app/logger.h"
+#include "app/mainwindow.h"
+#include "enginefixture.h"
+#include "platform/themesource.h"
+#include "sip/sipphone.h"
+#include "storage/settingkeys.h"
+#include "views/common/stringlistmodel.h"
+#include "views/main/audiosettingview.h"
+
+#include <QDir>
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+const QString kSystem = QStringLiteral("システム設定を使用する");
+const QString kSpeakers = QStringLiteral("Speakers");
+const QString kHeadset = QStringLiteral("USB_Headset");
+const QString kMic = QStringLiteral("Desk_Mic");
+} // namespace
+
+class TstAudioSettings : public QObject {
+    Q_OBJECT
+
+    PrivatePulseAudio m_pulse;
+    QTemporaryDir m_dir;
+    std::unique_ptr<Logger> m_logger;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<AudioSettingView> m_view;
+
+    void setDevices(const SettingsMap &values)
+    {
+        SettingsMap devices = m_window->settingData()->getDevices();
+        for (auto it = values.begin(); it != values.end(); ++it)
+            devices[it.key()] = it.value();
+        m_window->settingData()->save_devices(devices);
+    }
+    QString device(const QString &key) const { return m_window->settingData()->getDevices().value(key); }
+    QString boxText(const QString &box) const { return QuickItems::find(m_view.get(), box)->property("currentText").toString(); }
+    int root(const char *name) const { return m_view->rootObject()->property(name).toInt(); }
+    StringListModel *model(const QString &name) const
+    {
+        return qobject_cast<StringListModel *>(m_view->rootContext()->contextProperty(name).value<QObject *>());
+    }
+    int rowOf(const QString &modelName, const QString &name) const
+    {
+        StringListModel *rows = model(modelName);
+        for (int i = 0; i < rows->rowCount(); ++i) {
+            if (rows->nameAt(i) == name)
+                return i;
+        }
+        return -1;
+    }
+    // What a user's pick in the box's pop-up does: the box's activated signal with that row.
+    void pick(const QString &box, int row)
+    {
+        QQuickItem *item = QuickItems::find(m_view.get(), box);
+        QVERIFY(item);
+        QVERIFY(QMetaObject::invokeMethod(item, "activated", Q_ARG(int, row)));
+    }
+    QString logText() const
+    {
+        QFile file(AppPaths::logDir() + QStringLiteral("/logger"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_pulse.start(), qPrintable(m_pulse.error()));
+        QVERIFY2(m_pulse.addSink(QStringLiteral("speaker"), kSpeakers), qPrintable(m_pulse.error()));
+        QVERIFY2(m_pulse.addSink(QStringLiteral("headset"), kHeadset), qPrintable(m_pulse.error()));
+        QVERIFY2(m_pulse.addSource(QStringLiteral("mic"), kMic), qPrintable(m_pulse.error()));
+        QVERIFY(m_pulse.setDefaultSink(QStringLiteral("speaker")));
+        QVERIFY(m_pulse.setDefaultSource(QStringLiteral("mic")));
+        QTRY_COMPARE_WITH_TIMEOUT(QMediaDevices::defaultAudioOutput().description(), kSpeakers, 5000);
+
+        QVERIFY(QDir().mkpath(m_dir.filePath("program")));
+        QVERIFY(QDir::setCurrent(m_dir.filePath("program")));
+        AppPaths::initWithDataDir(m_dir.filePath("data"));
+        QVERIFY(QDir().mkpath(AppPaths::logDir()));
+        QFile rc(AppPaths::dataFile(QStringLiteral("linphonerc")));
+        QVERIFY(rc.open(QIODevice::WriteOnly));
+        rc.write(EngineFixture::loopbackLinphonerc());
+        rc.close();
+        m_logger = std::make_unique<Logger>(AppPaths::logDir());
+        Logger::setDefault(m_logger.get());
+        ThemeSource::setOverride(false);
+        m_window = std::make_unique<MainWindow>(m_logger.get());
+        m_view = std::make_unique<AudioSettingView>();
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+
+        // The engine lists the fake devices by their descriptions.
+        const QMap<QString, QStringList> lists = g_SipPhone->getAudioDevices();
+        QVERIFY2(lists.value("playback").contains(kSpeakers) && lists.value("playback").contains(kHeadset),
+                 qPrintable(lists.value("playback").join(", ")));
+        QVERIFY2(lists.value("capture").contains(kMic), qPrintable(lists.value("capture").join(", ")));
+    }
+
+    void cleanupTestCase()
+    {
+        m_view.reset();
+        m_window.reset();
+        Logger::setDefault(nullptr);
+        ThemeSource::setOverride(std::nullopt);
+    }
+
+    void boxesShowThePreferences_data()
+    {
+        QTest::addColumn<QString>("preferPlayback");
+        QTest::addColumn<QString>("preferRingback");
+        QTest::addColumn<QString>("gain");
+        QTest::addColumn<QString>("playbackShown");
+        QTest::addColumn<QString>("ringbackShown");
+        QTest::addColumn<int>("gainShown");
+        QTest::newRow("headset, ring tone follows the system") << kHeadset << "" << "0" << kHeadset << kSystem << 5;
+        QTest::newRow("no gain stored") << "" << kHeadset << "" << kSystem << kHeadset << 5;
+        QTest::newRow("gain 7") << kHeadset << kSpeakers << "7" << kHeadset << kSpeakers << 7;
+        // A preferred device that is gone shows the system default; the keys stay as stored.
+        QTest::newRow("vanished headset") << "Gone_Headset" << "" << "3" << kSpeakers << kSystem << 3;
+    }
+    void boxesShowThePreferences()
+    {
+        QFETCH(QString, preferPlayback);
+        QFETCH(QString, preferRingback);
+        QFETCH(QString, gain);
+        QFETCH(QString, playbackShown);
+        QFETCH(QString, ringbackShown);
+        QFETCH(int, gainShown);
+        setDevices({{SettingKeys::preferPlayback, preferPlayback},
+                    {SettingKeys::preferRingback, preferRingback},
+                    {SettingKeys::preferCapture, QString()},
+                    {SettingKeys::captureGain, gain}});
+        m_view->viewWillAppear();
+        QCOMPARE(model("myPlayback")->nameAt(0), kSystem);
+        QCOMPARE(root("curPlaybackIdx"), rowOf("myPlayback", playbackShown));
+        QCOMPARE(root("curRingbackIdx"), rowOf("myRingback", ringbackShown));
+        QCOMPARE(boxText("playbackBox"), playbackShown);
+        QCOMPARE(boxText("ringbackBox"), ringbackShown);
+        QCOMPARE(boxText("captureBox"), kSystem);
+        QCOMPARE(root("micGain"), gainShown);
+        QCOMPARE(QuickItems::find(m_view.get(), "gainSlider")->property("value").toInt(), gainShown);
+        QCOMPARE(QuickItems::find(m_view.get(), "gainValue")->property("text").toString(), QString::number(gainShown));
+        QCOMPARE(device(SettingKeys::preferPlayback), preferPlayback);
+        QCOMPARE(m_view->systemPlaybackRow(), rowOf("myPlayback", kSpeakers));
+        QCOMPARE(m_view->systemCaptureRow(), rowOf("myCapture", kMic));
+    }
+
+    void choosingStoresBothKeysAndApplies_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("modelName");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("preferKey");
+        QTest::addColumn<QString>("deviceKey");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("speaker: headset") << "playbackBox" << "myPlayback" << kHeadset << SettingKeys::preferPlayback
+                                          << SettingKeys::playback << kHeadset;
+        QTest::newRow("speaker: system") << "playbackBox" << "myPlayback" << kSystem << SettingKeys::preferPlayback
+                                         << SettingKeys::playback << kSpeakers;
+        QTest::newRow("ring tone: headset") << "ringbackBox" << "myRingback" << kHeadset << SettingKeys::preferRingback
+                                            << SettingKeys::ringback << kHeadset;
+        QTest::newRow("microphone: system") << "captureBox" << "myCapture" << kSystem << SettingKeys::preferCapture
+                                            << SettingKeys::capture << kMic;
+    }
+    void choosingStoresBothKeysAndApplies()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, modelName);
+        QFETCH(QString, choice);
+        QFETCH(QString, preferKey);
+        QFETCH(QString, deviceKey);
+        QFETCH(QString, stored);
+        setDevices({{SettingKeys::preferPlayback, kSpeakers}, {SettingKeys::playback, kSpeakers},
+                    {SettingKeys::preferRingback, kSpeakers}, {SettingKeys::ringback, kSpeakers},
+                    {SettingKeys::preferCapture, kMic}, {SettingKeys::capture, kMic}});
+        m_view->viewWillAppear();
+        QSignalSpy told(m_window.get(), &MainWindow::signal_update_audio_device);
+        const int logBefore = int(logText().size());
+        const int row = rowOf(modelName, choice);
+        QVERIFY(row >= 0);
+        pick(box, row);
+        QCOMPARE(device(preferKey), choice == kSystem ? QString() : choice);
+        QCOMPARE(device(deviceKey), stored);
+        QCOMPARE(boxText(box), choice);
+        QCOMPARE(told.count(), 1);
+        // Re-applied to the engine with the new choice.
+        const QString applied = logText().mid(logBefore);
+        const QString field = deviceKey == SettingKeys::capture ? QStringLiteral("cur_capture_name:")
+                            : deviceKey == SettingKeys::ringback ? QStringLiteral("cur_ringer_name:")
+                                                                 : QStringLiteral("cur_playback_name:");
+        QVERIFY2(applied.contains(QStringLiteral("[SipPhone] init_sound_devices")) && applied.contains(field + stored),
+                 qPrintable(applied));
+    }
+
+    void gainSliderStoresAndApplies()
+    {
+        QQuickItem *slider = QuickItems::find(m_view.get(), "gainSlider");
+        QVERIFY(slider);
+        const int logBefore = int(logText().size());
+        slider->setProperty("value", 8);
+        QVERIFY(QMetaObject::invokeMethod(slider, "moved"));
+        QCOMPARE(device(SettingKeys::captureGain), QStringLiteral("8"));
+        QCOMPARE(root("micGain"), 8);
+        QVERIFY(logText().mid(logBefore).contains(QStringLiteral("[SipPhone] init_sound_devices")));
+    }
+
+    void unpluggedDeviceLeavesTheList()
+    {
+        setDevices({{SettingKeys::preferPlayback, kHeadset}, {SettingKeys::playback, kHeadset}});
+        m_view->viewWillAppear();
+        QCOMPARE(boxText("playbackBox"), kHeadset);
+        QVERIFY(m_pulse.remove(QStringLiteral("headset")));
+        // The main window announces device changes that Qt Multimedia reports; here Qt Multimedia
+        // does not notice a PulseAudio module going (no hot-plug monitor in this setup), so the
+        // announcement is given as the main window gives it.
+        Q_EMIT m_window->signal_audio_devices_changed();
+        QCOMPARE(rowOf("myPlayback", kHeadset), -1);
+        QCOMPARE(boxText("playbackBox"), kSpeakers);
+        QCOMPARE(device(SettingKeys::preferPlayback), kHeadset);
+        QVERIFY(m_pulse.addSink(QStringLiteral("headset"), kHeadset));
+        Q_EMIT m_window->signal_audio_devices_changed();
+        QCOMPARE(boxText("playbackBox"), kHeadset);
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void screenshots()
+    {
+        QFETCH(bool, dark);
+        setDevices({{SettingKeys::preferPlayback, kHeadset}, {SettingKeys::preferRingback, QString()},
+                    {SettingKeys::captureGain, QStringLiteral("6")}});
+        m_view->viewWillAppear();
+        ThemeSource::setOverride(dark);
+        m_window->broadcastAppearance();
+        QTest::qWait(50);
+        QCOMPARE(m_view->grab().toImage().pixelColor(5, 100), QColor(dark ? "#283046" : "#fbfbfb"));
+        QVERIFY(QuickItems::saveScreenshot(m_view.get(), dark ? QStringLiteral("audio_dark") : QStringLiteral("audio_light")));
+        ThemeSource::setOverride(false);
+        m_window->broadcastAppearance();
+    }
+};
+
+QTEST_MAIN(TstAudioSettings)
+#include "tst_audiosettings.moc"
