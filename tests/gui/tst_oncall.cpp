@@ -231,10 +231,27 @@ private Q_SLOTS:
         onCall->slot_padbutton_click();
         QCOMPARE(keys->property("numberString").toString(), QString());
 
+        // Transfer holds the call and opens the transfer page; a second press while held does not
+        // toggle the hold again.
+        keypad->slot_nondisplaybutton_click();
+        onCall->slot_transferbutton_click();
+        QCOMPARE(popup()->currentPageName(), QStringLiteral("transferaddress"));
+        QVERIFY(prop("pauseSelected").toBool());
+        QVERIFY(g_SipPhone->transferProcessing);
+        QVERIFY(m_bed->waitFor([] { return g_SipPhone->currentCallHoldState() == 1; }));
+        const int invitesHeld = receivedRequests(*caller, QStringLiteral("INVITE")).size();
+        m_bed->window()->change_to_onCallView(false);
+        onCall->slot_transferbutton_click();
+        CallScreenBed::spin(200);
+        QCOMPARE(g_SipPhone->currentCallHoldState(), 1);
+        QCOMPARE(receivedRequests(*caller, QStringLiteral("INVITE")).size(), invitesHeld);
+        g_SipPhone->transferProcessing = false;
+        onCall->slot_padbutton_click();
+
         // Hang-up from the keypad page: BYE, and the popup closes.
         keypad->slot_hangupbutton_click();
         QVERIFY(caller->waitForFinished(15000));
-        QCOMPARE(receivedRequests(*caller, QStringLiteral("BYE")).size(), 1);
+        QVERIFY2(receivedRequests(*caller, QStringLiteral("BYE")).size() == 1, qPrintable(caller->describe()));
         QVERIFY(m_bed->waitFor([this] { return !popup()->isVisible(); }));
         QVERIFY(!popup()->onCallView()->hasCallTimer());
     }
