@@ -218,7 +218,8 @@ private Q_SLOTS:
         QApplication::setActiveWindow(popup());
         QTest::keyClicks(keypad, QStringLiteral("12#"));
         QCOMPARE(keys->property("numberString").toString(), QStringLiteral("12#"));
-        QVERIFY(m_bed->waitFor([&] { return receivedRequests(*caller, QStringLiteral("INFO")).size() >= 3; }));
+        QVERIFY2(m_bed->waitFor([&] { return receivedRequests(*caller, QStringLiteral("INFO")).size() >= 3; }),
+                 qPrintable(caller->describe()));
         QStringList signals_;
         for (const SipTraceMessage &info : receivedRequests(*caller, QStringLiteral("INFO")))
             signals_ << QRegularExpression(QStringLiteral("Signal=(\\S+)")).match(info.body()).captured(1);
