@@ -65,3 +65,8 @@ QString StringListModel::nameAt(int index) const
 {
     return (index >= 0 && index < m_rows.size()) ? m_rows.at(index).first : QString();
 }
+
+QString StringListModel::subnameAt(int index) const
+{
+    return index >= 0 && index < m_rows.size() ? m_rows.at(index).second : QString();
+}

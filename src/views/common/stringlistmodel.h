@@ -27,8 +27,9 @@ public:
     void clearRows();
     // True when the name or the subname of any row contains text (case-sensitive substring).
     bool containsText(const QString &text) const;
-    // The row's name; empty out of range.
+    // The row's name or subname; empty out of range.
     QString nameAt(int index) const;
+    QString subnameAt(int index) const;
 
 private:
     QList<QPair<QString, QString>> m_rows;
