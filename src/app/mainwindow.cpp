@@ -484,10 +484,8 @@ void MainWindow::dialLink(const QString &number, const QString &displayName, con
         return;
     if (!displayName.isEmpty())
         address.displayName = displayName;
-    if (!organization.isEmpty())
-        address.headers.insert(QStringLiteral("organization"), organization);
-    if (!calloutNumber.isEmpty())
-        address.headers.insert(QStringLiteral("callout_number"), calloutNumber);
+    address.setOrganization(organization);
+    address.setCalloutNumber(calloutNumber);
     g_SipPhone->inviteAddressWithParams(address);
 }
 

@@ -13,5 +13,21 @@ struct DestinationAddress {
     QString displayName;
     QMap<QString, QString> headers;
 
+    // The address headers the PBX reads.
+    static QString organizationHeader() { return QStringLiteral("organization"); }
+    static QString calloutNumberHeader() { return QStringLiteral("callout_number"); }
+
     bool isNull() const { return uri.isEmpty(); }
+    // Each sets its header; an empty value leaves the address without it.
+    void setOrganization(const QString &organization) { setHeader(organizationHeader(), organization); }
+    void setCalloutNumber(const QString &number) { setHeader(calloutNumberHeader(), number); }
+
+private:
+    void setHeader(const QString &name, const QString &value)
+    {
+        if (value.isEmpty())
+            headers.remove(name);
+        else
+            headers.insert(name, value);
+    }
 };

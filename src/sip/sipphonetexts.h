@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "sip/destinationaddress.h"
+
 // Every fixed text of the SIP engine in one place: log lines, status texts of the call-update event,
 // caller placeholders, the program's identity towards the SIP server and its sound files.
 namespace SipPhoneTexts {
@@ -90,8 +92,8 @@ inline const QString logBlindTransfer = QStringLiteral("[SipPhone] ブランド�
 // Placing calls: custom headers sent and address headers set by the screens
 inline const QByteArray uniqueIdHeader = QByteArrayLiteral("x-unique-id");
 inline const QByteArray aiPhoneNumberHeader = QByteArrayLiteral("AiPhoneNumber");
-inline const QString calloutNumberHeader = QStringLiteral("callout_number");
-inline const QString organizationHeader = QStringLiteral("organization");
+inline const QString calloutNumberHeader = DestinationAddress::calloutNumberHeader();
+inline const QString organizationHeader = DestinationAddress::organizationHeader();
 inline const QString appUniqueIdPrefix = QStringLiteral("app"); // "x-unique-id" prefix without an account name
 inline const QString uniqueIdTimeFormat = QStringLiteral("yyyyMMddHHmmsszzz");
 inline const QString logInvite = QStringLiteral("[CallManager] Invite %1");

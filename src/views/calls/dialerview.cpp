@@ -28,8 +28,6 @@ const QString kCopy = QStringLiteral("コピー");
 const QString kPaste = QStringLiteral("ペースト");
 const QString kErrorTitle = QStringLiteral("エラー");
 const QString kLogViewWillAppear = QStringLiteral("[DialerView] viewWillAppear");
-const QString kOrganizationHeader = QStringLiteral("organization");
-const QString kCalloutNumberHeader = QStringLiteral("callout_number");
 } // namespace
 
 DialerView::DialerView(PopupWindow *popup, QWidget *parent)
@@ -163,7 +161,7 @@ void DialerView::slot_dialerbutton_click()
                     continue;
                 displayName = entry.familyName + entry.givenName;
                 if (!entry.sublabel.isEmpty())
-                    address.headers.insert(kOrganizationHeader, entry.sublabel);
+                    address.setOrganization(entry.sublabel);
                 found = true;
                 break;
             }
@@ -172,7 +170,7 @@ void DialerView::slot_dialerbutton_click()
         }
     }
     address.displayName = displayName;
-    address.headers.insert(kCalloutNumberHeader, m_selectedNumber);
+    address.setCalloutNumber(m_selectedNumber);
     g_SipPhone->inviteAddressWithParams(address);
 }
 
