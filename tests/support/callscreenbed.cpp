@@ -1,3 +1,4 @@
+#include "waituntil.h"
 #include "callscreenbed.h"
 
 #include "enginefixture.h"
@@ -131,14 +132,7 @@ void CallScreenBed::setOutboundNumbers(const QStringList &numbers, const QString
 
 bool CallScreenBed::waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
+    return waitUntil(condition, timeoutMs);
 }
 
 void CallScreenBed::spin(int ms)

@@ -1,3 +1,4 @@
+#include "waituntil.h"
 #include "enginefixture.h"
 
 #include "kamailioserver.h"
@@ -121,14 +122,7 @@ void EngineFixture::stopEngine()
 
 bool EngineFixture::waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
+    return waitUntil(condition, timeoutMs);
 }
 
 int EngineFixture::waitForEvent(int state, int timeoutMs, int from)
