@@ -84,6 +84,10 @@ bool SippPeer::start()
                      QStringLiteral("-rtp_echo"),
                      QStringLiteral("-m"), QString::number(m_calls),
                      QStringLiteral("-nostdin"),
+                     // In-dialog INFO, NOTIFY, OPTIONS and UPDATE that arrive while the scenario is
+                     // between its receive points (key tones come back to back) get a 200 OK instead
+                     // of aborting the call; they are still traced.
+                     QStringLiteral("-aa"),
                      QStringLiteral("-s"), m_service,
                      QStringLiteral("-trace_msg"), QStringLiteral("-message_file"), messageFile(),
                      QStringLiteral("-trace_err"), QStringLiteral("-error_file"), errorFile(),
