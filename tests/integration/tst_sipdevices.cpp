@@ -4,6 +4,8 @@
 #include "enginefixture.h"
 #include "privatepulseaudio.h"
 
+#include "storage/settingsstore.h"
+
 #include <QtTest>
 
 #include <linphone/core.h>
@@ -18,6 +20,7 @@ private Q_SLOTS:
     void cleanup();
 
     void listsNameTheCoreDevices();
+    void storedChoiceReachesTheCore();
 
 private:
 
@@ -54,6 +57,38 @@ void TestSipDevices::listsNameTheCoreDevices()
         QVERIFY2(!name.contains(QLatin1String("--{")), qPrintable(name));
         QVERIFY(name != QLatin1String("Default Playback") && name != QLatin1String("Default Capture"));
     }
+}
+
+// The stored names become the core's playback and ring cards and its microphone gain. The test core
+// streams from a file (no sound card), so its call device objects stay empty; the card the choice
+// selected is what the core records.
+void TestSipDevices::storedChoiceReachesTheCore()
+{
+    m_engine = std::make_unique<EngineFixture>();
+    m_engine->settings().save_devices({{"playback", "USB_Headset"}, {"ringback", "Speakers"}, {"captureGain", "4"}});
+    QVERIFY(m_engine->startEngine());
+    SipPhone *phone = m_engine->phone();
+    phone->init_sound_devices();
+    const QStringList applied = phone->runOnEngine([phone] {
+        LinphoneCore *core = phone->core();
+        auto text = [](const char *value) { return QString::fromLocal8Bit(value ? value : ""); };
+        return QStringList{text(linphone_core_get_playback_device(core)), text(linphone_core_get_ringer_device(core)),
+                           QString::number(double(linphone_core_get_mic_gain_db(core)))};
+    });
+    QVERIFY2(applied.at(0).endsWith(QStringLiteral(": USB_Headset")), qPrintable(applied.join(QLatin1Char('|'))));
+    QVERIFY2(applied.at(1).endsWith(QStringLiteral(": Speakers")), qPrintable(applied.join(QLatin1Char('|'))));
+    QCOMPARE(applied.at(2), QStringLiteral("4"));
+
+    // A stored name that is gone falls back to the first playback device for both.
+    m_engine->settings().save_devices({{"playback", "Gone"}, {"ringback", "Gone"}});
+    phone->init_sound_devices();
+    const QStringList fallback = phone->runOnEngine([phone] {
+        LinphoneCore *core = phone->core();
+        return QStringList{QString::fromLocal8Bit(linphone_core_get_playback_device(core)),
+                           QString::fromLocal8Bit(linphone_core_get_ringer_device(core))};
+    });
+    QCOMPARE(fallback.at(0), fallback.at(1));
+    QVERIFY2(!fallback.at(0).endsWith(QStringLiteral(": USB_Headset")), qPrintable(fallback.join(QLatin1Char('|'))));
 }
 
 QTEST_GUILESS_MAIN(TestSipDevices)
