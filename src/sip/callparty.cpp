@@ -5,6 +5,7 @@
 #include "sip/callupdateevent.h"
 #include "sip/sipphone.h"
 #include "sip/sipphonetexts.h"
+#include "storage/utility.h"
 
 #include <linphone/core.h>
 
@@ -39,8 +40,7 @@ CallParty resolve(LinphoneCall *call)
     auto *remote = const_cast<LinphoneAddress *>(linphone_call_get_remote_address(call));
     if (remote) {
         const QString user = QString::fromUtf8(linphone_address_get_username(remote));
-        party.number = user.contains(QLatin1String("anonymous"), Qt::CaseInsensitive) ? SipPhoneTexts::withheldNumber
-                                                                                        : user;
+        party.number = Utility::shownNumber(user);
         party.name = QString::fromUtf8(linphone_address_get_display_name(remote));
         party.organization = header(remote, kOrganizationHeader);
         party.aiPhoneNumber = header(remote, kAiPhoneNumberHeader);

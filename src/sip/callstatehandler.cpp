@@ -1,5 +1,7 @@
 #include "sip/callstatehandler.h"
 
+#include "storage/utility.h"
+
 #include "app/logger.h"
 #include "sip/callerheader.h"
 #include "sip/callinfo.h"
@@ -10,11 +12,6 @@
 using namespace SipPhoneTexts;
 
 namespace {
-bool mentionsAnonymous(const QString &text)
-{
-    return text.contains(QLatin1String("anonymous"), Qt::CaseInsensitive);
-}
-
 QString customHeader(const LinphoneCallParams *params, const char *name)
 {
     return params ? QString::fromUtf8(linphone_call_params_get_custom_header(params, name)) : QString();
@@ -104,13 +101,7 @@ void CallStateHandler::onIncomingReceived(LinphoneCall *call, Outcome &outcome)
     const QString remoteDisplay = QString::fromUtf8(linphone_address_get_display_name(remote));
     const QString remoteUser = QString::fromUtf8(linphone_address_get_username(remote));
 
-    QString displayText;
-    if (!remoteDisplay.isEmpty())
-        displayText = mentionsAnonymous(remoteDisplay) ? withheldNumber : remoteDisplay;
-    else if (!remoteUser.isEmpty())
-        displayText = remoteUser;
-    else
-        displayText = unknownCaller;
+    QString displayText = Utility::displayText(remoteDisplay, remoteUser);
 
     const LinphoneCallParams *params = linphone_call_get_remote_params(call);
     if (params) {
@@ -121,12 +112,12 @@ void CallStateHandler::onIncomingReceived(LinphoneCall *call, Outcome &outcome)
             linphone_address_set_display_name(remote, caller.name.toUtf8().constData());
         }
         if (!caller.organization.isEmpty())
-            linphone_address_set_header(remote, "organization", caller.organization.toUtf8().constData());
+            linphone_address_set_header(remote, organizationHeader.toUtf8().constData(), caller.organization.toUtf8().constData());
     }
     const QString alertInfo = customHeader(params, "alert-info");
     const QString bbCallId = customHeader(params, "BB-Callid");
 
-    const QString number = mentionsAnonymous(remoteUser) ? withheldNumber : remoteUser;
+    const QString number = Utility::shownNumber(remoteUser);
 
     CallInfo *info = CallInfo::ensure(call);
     info->monitor = displayText == monitorCaller;

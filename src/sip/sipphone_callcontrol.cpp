@@ -3,6 +3,7 @@
 // crosses the threads is plain data (DestinationAddress, texts), never a liblinphone handle.
 
 #include "sip/sipphone.h"
+#include "storage/utility.h"
 
 #include "app/logger.h"
 #include "sip/sipphonetexts.h"
@@ -16,11 +17,6 @@
 using namespace SipPhoneTexts;
 
 namespace {
-bool mentionsAnonymous(const QString &text)
-{
-    return text.contains(QLatin1String("anonymous"), Qt::CaseInsensitive);
-}
-
 QString fromUtf8(const char *text)
 {
     return QString::fromUtf8(text);
@@ -166,14 +162,8 @@ void SipPhone::engineInvite(const DestinationAddress &destination, const QString
 
     const QString displayName = fromUtf8(linphone_address_get_display_name(address));
     const QString userName = fromUtf8(linphone_address_get_username(address));
-    QString displayText;
-    if (!displayName.isEmpty())
-        displayText = mentionsAnonymous(displayName) ? withheldNumber : displayName;
-    else if (!userName.isEmpty())
-        displayText = userName;
-    else
-        displayText = unknownCaller;
-    const QString number = mentionsAnonymous(userName) ? withheldNumber : userName;
+    const QString displayText = Utility::displayText(displayName, userName);
+    const QString number = Utility::shownNumber(userName);
     // The screens read the call's party back from the address: the display text goes onto it.
     linphone_address_set_display_name(address, displayText.toUtf8().constData());
 

@@ -172,17 +172,26 @@ QString Utility::lettersToDigits(const QString &text)
 
 QString Utility::addressUserName(const QString &address)
 {
-    const QString user = parseSipAddress(address).userName;
-    return isAnonymous(user) ? kWithheld : user;
+    return shownNumber(parseSipAddress(address).userName);
 }
 
 QString Utility::addressDisplayName(const QString &address)
 {
     const SipAddressParts parts = parseSipAddress(address);
-    if (!parts.displayName.isEmpty())
-        return isAnonymous(parts.displayName) ? kWithheld : parts.displayName;
-    if (!parts.userName.isEmpty())
-        return parts.userName;
+    return displayText(parts.displayName, parts.userName);
+}
+
+QString Utility::shownNumber(const QString &userName)
+{
+    return isAnonymous(userName) ? kWithheld : userName;
+}
+
+QString Utility::displayText(const QString &displayName, const QString &userName)
+{
+    if (!displayName.isEmpty())
+        return isAnonymous(displayName) ? kWithheld : displayName;
+    if (!userName.isEmpty())
+        return userName;
     return kUnknown;
 }
 

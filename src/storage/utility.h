@@ -38,6 +38,10 @@ public:
     // The display name ("非通知設定" when it contains "anonymous" in any case), else the user part,
     // else "不明".
     static QString addressDisplayName(const QString &address);
+    // The same rules on the parts of an address already taken apart (the engine reads them from the
+    // SIP core): the number shown for a user part, the text shown for a party.
+    static QString shownNumber(const QString &userName);
+    static QString displayText(const QString &displayName, const QString &userName);
 
     // 32 lower-case hex digits: MD5 of host name, the system's machine id and the hardware address
     // of every interface that has one, in the system's order.
