@@ -1,3 +1,4 @@
+#include "quickitems.h"
 #include "api/settingdata.h"
 #include "app/apppaths.h"
 #include "app/mainwindow.h"
@@ -57,22 +58,6 @@ private:
         return root ? root->property("color").value<QColor>() : QColor();
     }
 
-    // A document item by objectName, searched through the visual tree (Repeater rows included).
-    static QQuickItem *findItem(QQuickItem *parent, const QString &name)
-    {
-        for (QQuickItem *child : parent->childItems()) {
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem *found = findItem(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    static QQuickItem *item(QQuickWidget *view, const QString &name)
-    {
-        return view->rootObject() ? findItem(view->rootObject(), name) : nullptr;
-    }
-
     // The colour drawn at a point of a widget (documents render on the next frame, hence the retries
     // by the callers).
     static QColor drawnColour(QWidget *widget, QPoint point) { return widget->grab().toImage().pixelColor(point); }
@@ -81,15 +66,6 @@ private:
     {
         const QPoint point(m_frame->splitter()->handle(1)->geometry().center().x(), m_frame->splitter()->height() / 2);
         return drawnColour(m_frame->splitter(), point);
-    }
-
-    // A click at the centre of a document item, as the user gives it.
-    static void clickItem(QQuickWidget *view, const QString &name)
-    {
-        QQuickItem *target = item(view, name);
-        QVERIFY2(target, qPrintable(name));
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
 
     void setTheme(bool dark)
@@ -237,19 +213,19 @@ private Q_SLOTS:
         ControlView *control = m_frame->controlView();
         QCOMPARE(control->width(), 130);
 
-        clickItem(control, "tabRow1");
+        QVERIFY(QuickItems::click(control, "tabRow1"));
         QCOMPARE(m_frame->currentTab(), 1);
         QVERIFY(qobject_cast<HistoryView *>(m_frame->splitter()->widget(0)));
-        clickItem(control, "tabRow2");
+        QVERIFY(QuickItems::click(control, "tabRow2"));
         QCOMPARE(m_frame->currentTab(), 2);
         QCOMPARE(control->rootObject()->property("selectIdx").toInt(), 2);
 
-        clickItem(control, "logo");
+        QVERIFY(QuickItems::click(control, "logo"));
         QTRY_COMPARE(control->width(), 60);
-        QCOMPARE(item(control, "tabLabel0")->isVisible(), false);
-        clickItem(control, "logo");
+        QCOMPARE(QuickItems::find(control, "tabLabel0")->isVisible(), false);
+        QVERIFY(QuickItems::click(control, "logo"));
         QTRY_COMPARE(control->width(), 130);
-        QCOMPARE(item(control, "tabLabel0")->isVisible(), true);
+        QCOMPARE(QuickItems::find(control, "tabLabel0")->isVisible(), true);
     }
 
     // With the line free, the call button opens the popup window on its dialer.
@@ -257,7 +233,7 @@ private Q_SLOTS:
     {
         m_frame->showAddressList();
         QVERIFY(SipPhone::instance()->isIdle());
-        clickItem(m_frame->controlView(), "keypadButton");
+        QVERIFY(QuickItems::click(m_frame->controlView(), "keypadButton"));
         QTRY_VERIFY(m_window->popupWindow() && m_window->popupWindow()->isVisible());
         m_window->hidePopupWindow();
     }
@@ -301,11 +277,8 @@ private Q_SLOTS:
         m_frame->showContactDetail(12, true);
         // The navigation column is drawn in its scheme's colour once its document rendered.
         QTRY_COMPARE(drawnColour(m_frame.get(), QPoint(5, 300)), dark ? QColor("#283046") : QColor("#fbfbfb"));
-        const QImage shot = m_frame->grab().toImage();
-        QCOMPARE(shot.size(), QSize(672, 520));
-        const QString dir = QStringLiteral(VANTUAI_BINARY_DIR "/screenshots");
-        QVERIFY(QDir().mkpath(dir));
-        QVERIFY(shot.save(dir + (dark ? "/mainframe_dark.png" : "/mainframe_light.png")));
+        QCOMPARE(m_frame->grab().size(), QSize(672, 520));
+        QVERIFY(QuickItems::saveScreenshot(m_frame.get(), dark ? "mainframe_dark" : "mainframe_light"));
     }
 };
 
