@@ -58,8 +58,10 @@ QMap<QString, QPair<QString, QString>> SippPeer::scenarioParameters(const QStrin
     const QString text = QString::fromUtf8(file.readAll());
     // Only the header comment documents parameters.
     const QString header = text.section(QStringLiteral("<scenario"), 0, 0);
-    static const QRegularExpression line(QStringLiteral("^\\s*(key|set)\\s+(\\w+)\\s+(.*?)\\s*$"),
-                                         QRegularExpression::MultilineOption);
+    // "key NAME VALUE", or "key NAME" for an empty default; one line each.
+    static const QRegularExpression line(
+        QStringLiteral("^[ \\t]*(key|set)[ \\t]+(\\w+)(?:[ \\t]+(.*?))?[ \\t]*$"),
+        QRegularExpression::MultilineOption);
     auto it = line.globalMatch(header);
     while (it.hasNext()) {
         const auto m = it.next();
