@@ -26,11 +26,20 @@ struct PostedRequests {
 };
 
 // Everything other threads hand to the engine thread: posted requests, queued tasks, and the wake-up
-// of the loop's wait. Posting wakes the loop at once, so it does not sleep out its turn.
+// of the loop's wait. Posting wakes the loop at once, so it does not sleep out its turn; so does a
+// datagram on one of the sockets the wait watches (Linux: an eventfd and the sockets in one poll).
 //
 // Threads: post*() and close() from any thread; take*() and waitForWork() from the engine thread.
 class EngineMailbox {
 public:
+    EngineMailbox();
+    ~EngineMailbox();
+    EngineMailbox(const EngineMailbox &) = delete;
+    EngineMailbox &operator=(const EngineMailbox &) = delete;
+
+    // How a wait ended.
+    enum class Wake { Posted, SocketReadable, TimedOut, SocketGone };
+
     // A task receives true when the engine runs it and false when the engine has ended without
     // running it (the task must then complete its caller's wait without touching the SIP core).
     using Task = std::function<void(bool run)>;
@@ -47,12 +56,16 @@ public:
     PostedRequests takeRequests(std::vector<LinphoneAddress *> *replacedTargets);
     // Engine thread: the queued tasks, in posting order.
     std::deque<Task> takeTasks();
-    // Engine thread: waits up to `milliseconds` unless something is pending or wake() was called.
-    void waitForWork(int milliseconds);
+    // Engine thread: waits up to `milliseconds` unless something is pending or wake() was called, or
+    // until one of `sockets` is readable. SocketGone: a socket was closed or failed (find them again).
+    Wake waitForWork(int milliseconds, const std::vector<int> &sockets = {});
     // Engine thread, at the end of the loop: refuses new tasks and returns the queued ones.
     std::deque<Task> close();
 
 private:
+    // Under the lock: marks the mailbox woken and wakes a waiting loop.
+    void signalLocked();
+
     QMutex m_mutex;
     QWaitCondition m_wakeUp;
     PostedRequests m_requests;
@@ -60,4 +73,5 @@ private:
     std::deque<Task> m_tasks;
     bool m_woken = false;
     bool m_closed = false;
+    int m_wakeFd = -1; // eventfd written by signalLocked() (Linux)
 };

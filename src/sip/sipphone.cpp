@@ -3,6 +3,7 @@
 #include "app/apppaths.h"
 #include "app/logger.h"
 #include "sip/sipphonetexts.h"
+#include "sip/sipsockets.h"
 #include "storage/settingkeys.h"
 #include "storage/settingsstore.h"
 #include "storage/utility.h"
@@ -23,7 +24,8 @@ SipPhoneOptions s_options;
 
 // How long the end of the loop lets the core send BYEs and see the calls end.
 constexpr int kFinishCallsMs = 2000;
-constexpr int kLoopWaitMs = 20;
+constexpr int kCallLoopWaitMs = 20;
+constexpr int kSocketScanMs = 5000;
 
 bool isEndState(LinphoneCall *call)
 {
@@ -338,11 +340,21 @@ void SipPhone::run()
     writeLog(logRun);
     registerSipAccount();
 
+    std::vector<int> sockets = SipSockets::udpSocketsOnPort(m_snapshot.get().sipPort);
+    QElapsedTimer sinceSocketScan;
+    sinceSocketScan.start();
     while (m_phoneRunAble.load() == 1) {
         linphone_core_iterate(m_core);
         serveRequests();
         runTasks(m_mailbox.takeTasks(), true);
-        m_mailbox.waitForWork(kLoopWaitMs);
+        const int waitMs = linphone_core_get_calls_nb(m_core) > 0 ? kCallLoopWaitMs : m_options.idleWaitMs;
+        const EngineMailbox::Wake wake = m_mailbox.waitForWork(waitMs, sockets);
+        // Scanned again when a socket went, and now and then in case the core replaced one and its
+        // descriptor number went to something else.
+        if (wake == EngineMailbox::Wake::SocketGone || sinceSocketScan.elapsed() > kSocketScanMs) {
+            sockets = SipSockets::udpSocketsOnPort(m_snapshot.get().sipPort);
+            sinceSocketScan.restart();
+        }
     }
 
     writeLog(logRunEnd);

@@ -35,7 +35,9 @@ class SettingsStore;
 //   - posted requests (request*()): one-shot flags the loop serves within one turn, in the order
 //     accept, hold toggle, hang-up, attended transfer, blind transfer, re-register;
 //   - tasks (runOnEngine / postToEngine): work the loop runs after the requests; runOnEngine waits for
-//     the result. Posting either wakes the loop's 20 ms wait at once;
+//     the result. Posting either wakes the loop at once, as does a datagram on the core's SIP
+//     sockets; otherwise the loop turns every 20 ms during calls and SipPhoneOptions::idleWaitMs
+//     without;
 //   - the published snapshot (snapshot(), isIdle(), ...): call slots and states, read without the core.
 // The engine reports through queued signals, and reaches the popup window's sound player and the
 // transfer page through GuiTarget (queued calls, in order).

@@ -88,6 +88,7 @@ bool EngineFixture::startEngine()
     options.programDir = programDir();
     options.dataDir = dataDir();
     options.playFile = dataDir() + QStringLiteral("/play.wav");
+    options.idleWaitMs = m_idleWaitMs;
     m_phone = std::make_unique<SipPhone>(m_settings.get(), options);
     m_phone->setCallSoundSink(m_sounds.get());
 

@@ -43,6 +43,9 @@ public:
     // Clears `ai_account_login` (the sign-out of the program).
     void signOut();
 
+    // The engine loop's longest sleep without calls, for the next startEngine() (default: the
+    // program's).
+    void setIdleWaitMs(int milliseconds) { m_idleWaitMs = milliseconds; }
     // Creates and starts the engine and waits until its core listens; false when it did not start.
     bool startEngine();
     SipPhone *phone() { return m_phone.get(); }
@@ -77,4 +80,5 @@ private:
     mutable QMutex m_runAbleMutex; // the list is appended on the engine thread
     QList<int> m_runAbleAtEvents;
     int m_incoming = 0;
+    int m_idleWaitMs = SipPhoneOptions{}.idleWaitMs;
 };
