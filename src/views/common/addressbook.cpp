@@ -1,0 +1,158 @@
+#include "views/common/addressbook.h"
+
+#include "storage/utility.h"
+#include "views/common/addresslistmodel.h"
+#include "views/common/addressrules.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QRegularExpression>
+#include <QStringMatcher>
+#include <algorithm>
+#include <numeric>
+
+namespace {
+// Between fields and entries: a search text holding it is matched field by field instead.
+constexpr QChar kSeparator = QChar(0);
+
+// Simple case folding, one code point at a time: what QString's case-insensitive search compares, so
+// that folded.contains(foldedText) agrees with contains(text, Qt::CaseInsensitive).
+void appendFolded(QString &out, const QString &text)
+{
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
+            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(c, text.at(i + 1)));
+            out.append(QChar::highSurrogate(folded));
+            out.append(QChar::lowSurrogate(folded));
+            ++i;
+        } else {
+            out.append(c.toCaseFolded());
+        }
+    }
+}
+
+QString folded(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    appendFolded(out, text);
+    return out;
+}
+} // namespace
+
+AddressBook::AddressBook(bool withStatusAndNumbers) : m_withStatusAndNumbers(withStatusAndNumbers) {}
+
+void AddressBook::clear()
+{
+    m_entries.clear();
+    m_sorted.clear();
+    m_searchText.clear();
+    m_offsets.clear();
+}
+
+void AddressBook::load(const DirectoryEntryList &entries)
+{
+    clear();
+    m_entries = entries;
+    const qsizetype count = m_entries.size();
+
+    // Rows and collation keys, then one stable sort of positions: equal rows keep server order, as
+    // the stable sortRows keeps the order in which rows were added.
+    const QCollator collator = AddressListModel::collator();
+    QList<AddressRowPtr> rows;
+    QList<QCollatorSortKey> familyKeys;
+    QList<QCollatorSortKey> givenKeys;
+    rows.reserve(count);
+    familyKeys.reserve(count);
+    givenKeys.reserve(count);
+    for (const DirectoryEntry &entry : std::as_const(m_entries)) {
+        const QString shown = AddressRules::shownName(entry);
+        rows.append(AddressRowPtr::create(AddressRules::rowFor(entry, shown.toHtmlEscaped(), m_withStatusAndNumbers)));
+        familyKeys.append(collator.sortKey(entry.familyNameKana));
+        givenKeys.append(collator.sortKey(entry.givenNameKana));
+    }
+    QList<int> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const AddressRow &ra = *rows.at(a);
+        const AddressRow &rb = *rows.at(b);
+        if (ra.sec != rb.sec)
+            return ra.sec < rb.sec;
+        if (const int family = familyKeys.at(a).compare(familyKeys.at(b)))
+            return family < 0;
+        if (const int given = givenKeys.at(a).compare(givenKeys.at(b)))
+            return given < 0;
+        return ra.plainName < rb.plainName;
+    });
+
+    m_sorted.reserve(count);
+    m_offsets.reserve(count + 1);
+    for (const int source : std::as_const(order)) {
+        const DirectoryEntry &entry = m_entries.at(source);
+        m_sorted.append({rows.at(source), source});
+        m_offsets.append(m_searchText.size());
+        for (const QString &field : {entry.familyName, entry.familyNameKana, Utility::katakanaToHiragana(entry.familyNameKana),
+                                     entry.givenName, entry.givenNameKana, Utility::katakanaToHiragana(entry.givenNameKana),
+                                     entry.sublabel}) {
+            appendFolded(m_searchText, field);
+            m_searchText.append(kSeparator);
+        }
+    }
+    m_offsets.append(m_searchText.size());
+}
+
+QList<int> AddressBook::matching(const QString &text) const
+{
+    QList<int> found;
+    if (text.contains(kSeparator)) {
+        for (int i = 0; i < m_sorted.size(); ++i) {
+            if (AddressRules::matchesSearch(m_entries.at(m_sorted.at(i).source), text))
+                found.append(i);
+        }
+        return found;
+    }
+    // A match never spans a separator, so it lies in one field of one entry; after a hit the scan
+    // goes on at the next entry.
+    const QString needle = folded(text);
+    const QStringMatcher matcher(needle, Qt::CaseSensitive);
+    qsizetype at = 0;
+    while ((at = matcher.indexIn(QStringView(m_searchText), at)) >= 0) {
+        const auto next = std::upper_bound(m_offsets.cbegin(), m_offsets.cend(), at);
+        found.append(int(next - m_offsets.cbegin()) - 1);
+        at = *next;
+    }
+    return found;
+}
+
+QList<AddressRowPtr> AddressBook::rows(const QString &category, const QString &searchText, bool dark) const
+{
+    QList<AddressRowPtr> result;
+    const auto keep = [&](int index) -> bool {
+        const DirectoryEntry &entry = m_entries.at(m_sorted.at(index).source);
+        return AddressRules::inCategory(entry.category, entry.sublabel, category);
+    };
+    if (searchText.isEmpty()) {
+        result.reserve(m_sorted.size());
+        for (int i = 0; i < m_sorted.size(); ++i) {
+            if (keep(i))
+                result.append(m_sorted.at(i).row);
+        }
+        return result;
+    }
+    const QRegularExpression pattern(searchText);
+    for (const int i : matching(searchText)) {
+        if (!keep(i))
+            continue;
+        const AddressRowPtr &plain = m_sorted.at(i).row;
+        if (!plain->plainName.contains(searchText, Qt::CaseInsensitive)) {
+            result.append(plain);
+            continue;
+        }
+        AddressRow marked = *plain;
+        marked.name = AddressRules::highlighted(plain->plainName, searchText, pattern, dark);
+        result.append(AddressRowPtr::create(std::move(marked)));
+    }
+    return result;
+}
