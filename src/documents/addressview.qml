@@ -84,6 +84,9 @@ Rectangle {
                 x: 15
                 y: 9
                 width: parent.width - 30
+                // A fixed line: names in Latin letters only would otherwise sit higher than the rest.
+                height: 18
+                verticalAlignment: Text.AlignVCenter
                 font.family: pal.fontFamily
                 font.pixelSize: 15
                 textFormat: Text.StyledText
@@ -257,6 +260,7 @@ Rectangle {
                 padding: 1
                 contentItem: ListView {
                     id: departList
+                    objectName: "departList"
                     clip: true
                     model: departBox.popup.visible ? departBox.delegateModel : null
                     currentIndex: departBox.highlightedIndex

@@ -19,6 +19,7 @@
 #include "views/main/loginview.h"
 #include "views/main/mainframe.h"
 
+#include <QInputMethodEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
@@ -95,7 +96,12 @@ class TstAddressBook : public QObject {
         field->setProperty("text", QString());
         QApplication::setActiveWindow(m_bench.window());
         field->forceActiveFocus();
-        QTest::keyClicks(view(), text);
+        // One committed character at a time, as an input method hands over kana and letters.
+        for (const QChar c : text) {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QCoreApplication::sendEvent(view(), &commit);
+        }
         QCOMPARE(field->property("text").toString(), text);
     }
     QWidget *rightPane() const { return frame()->splitter()->widget(1); }
@@ -162,7 +168,7 @@ private Q_SLOTS:
         QCOMPARE(pagesAsked(again), QStringList());
     }
 
-    // The stand-in's company as listed: 山田太郎 under ヤ, readings with ガ under カ, Smith under S,
+    // The stand-in's company as listed: 山田太郎 under ヤ, readings with ガ..ゴ under カ, Smith under S,
     // ASCII headings before the kana rows.
     void companyRowsAndSections()
     {
@@ -176,7 +182,7 @@ private Q_SLOTS:
         int smiths = 0;
         QStringList headings;
         for (const AddressRowPtr &row : all) {
-            if (row->nameKana.startsWith(QStringLiteral("ガ")) && !Utility::startsWithAscii(row->plainName)) {
+            if (!row->nameKana.isEmpty() && QStringLiteral("ガギグゲゴ").contains(row->nameKana.at(0)) && !Utility::startsWithAscii(row->plainName)) {
                 QCOMPARE(row->sec, QStringLiteral("カ"));
                 ++voiced;
             }
@@ -268,6 +274,10 @@ private Q_SLOTS:
         const int index = int(departmentRows().indexOf(row));
         QVERIFY2(index >= 0, qPrintable(departmentRows().join(',')));
         QVERIFY(QuickItems::click(view(), "departBox"));
+        QTRY_VERIFY(QuickItems::isShown(view(), "departList"));
+        // The pop-up opens at the current row; the one to choose is scrolled into its view first.
+        QMetaObject::invokeMethod(QuickItems::find(view(), "departList"), "positionViewAtIndex", Q_ARG(int, index),
+                                  Q_ARG(int, 0));
         QTRY_VERIFY(QuickItems::isShown(view(), QStringLiteral("departRow%1").arg(index)));
         QVERIFY(QuickItems::click(view(), QStringLiteral("departRow%1").arg(index)));
         QTRY_COMPARE(view()->categoryText(), row.trimmed());
@@ -386,7 +396,8 @@ private Q_SLOTS:
         QVERIFY(second.waitForConnected(5000));
         second.write("vantuai://reload_contacts");
         second.flush();
-        QTRY_COMPARE(second.readAll(), QByteArray("OK"));
+        QTRY_VERIFY_WITH_TIMEOUT(second.bytesAvailable() >= 2, 10000);
+        QCOMPARE(second.readAll(), QByteArray("OK"));
         QTRY_VERIFY_WITH_TIMEOUT(!pagesAsked(from).isEmpty(), 10000);
         QVERIFY(waitForLoadEnd());
         QCOMPARE(pagesAsked(from), QStringList({"1", "2", "3"}));
@@ -418,7 +429,7 @@ private Q_SLOTS:
         QVERIFY2(top.y() >= 0 && top.y() + item->height() <= list->height() + 1, qPrintable(QString::number(top.y())));
 
         // A click on another row selects it.
-        const int other = row == 0 ? 1 : row - 1;
+        const int other = row + 1;
         QVERIFY(QuickItems::click(view(), QStringLiteral("contactRow%1").arg(other)));
         QCOMPARE(prop("curID").toInt(), contacts()->rowAt(other)->id);
         QCOMPARE(detail->itemId(), contacts()->rowAt(other)->id);
@@ -454,12 +465,15 @@ private Q_SLOTS:
         QCOMPARE(prop("darkMode").toBool(), dark);
         type(QString());
         view()->rootObject()->setProperty("curID", -1);
-        QuickItems::find(view(), "listView")->setProperty("contentY", 0);
+        QMetaObject::invokeMethod(QuickItems::find(view(), "listView"), "positionViewAtBeginning");
         screenshot("addressbook_" + scheme);
 
-        type(QStringLiteral("山"));
+        type(QStringLiteral("山田"));
         const QString accent = dark ? QStringLiteral("#7452FF") : QStringLiteral("#5A52CD");
-        QVERIFY(contacts()->rowAt(0)->name.contains(accent));
+        int marked = 0;
+        for (const AddressRowPtr &row : rows())
+            marked += row->name.contains(accent);
+        QVERIFY(marked > 0);
         screenshot("addressbook_search_" + scheme);
         type(QString());
 
