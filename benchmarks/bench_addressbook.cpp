@@ -1,7 +1,7 @@
 // Prints what one keystroke in the address book's search field costs on the GUI thread: the plain
 // refill (every row built, added one by one, then sorted with the collator) beside the prepared one
 // (AddressBook: rows, search text and order made once per load; a keystroke filters the sorted list
-// and resets the model), on the stand-in's generated company of 10 000 and 100 000 entries. Each
+// and resets the model, which highlights the names the view asks for), on the stand-in's generated company of 10 000 and 100 000 entries. Each
 // keystroke also checks that both give the same rows in the same order. Not a test: nothing here
 // fails on a time.
 #include "naiverefill.h"
@@ -47,7 +47,7 @@ bool sameRows(const AddressListModel &a, const AddressListModel &b)
     for (int i = 0; i < a.rowCount(); ++i) {
         const AddressRow &x = *a.rowAt(i);
         const AddressRow &y = *b.rowAt(i);
-        if (x.sec != y.sec || x.name != y.name || x.nameKana != y.nameKana || x.nameKana2 != y.nameKana2
+        if (x.sec != y.sec || a.nameAt(i) != b.nameAt(i) || x.nameKana != y.nameKana || x.nameKana2 != y.nameKana2
             || x.depart != y.depart || x.id != y.id || x.isStaff != y.isStaff)
             return false;
     }
@@ -106,7 +106,10 @@ int main(int argc, char **argv)
             QList<qint64> preparedTimes;
             for (int i = 0; i < preparedRuns; ++i) {
                 timer.start();
-                prepared.setRows(book.rows(category, search, false));
+                prepared.setRows(book.rows(category, search), search, false);
+                // The names a list of 480 pixels shows, with their highlight.
+                for (int row = 0; row < qMin(prepared.rowCount(), 12); ++row)
+                    (void)prepared.nameAt(row);
                 preparedTimes << timer.nsecsElapsed();
             }
             const bool same = sameRows(plain, prepared);

@@ -239,9 +239,10 @@ private Q_SLOTS:
         }
         QSet<QString> got;
         int marked = 0;
-        for (const AddressRowPtr &row : rows()) {
+        for (int i = 0; i < contacts()->rowCount(); ++i) {
+            const AddressRowPtr row = contacts()->rowAt(i);
             got << (row->isStaff ? QStringLiteral("staffs") : QStringLiteral("contacts")) + QString::number(row->id);
-            marked += row->name.contains(QStringLiteral("<font color=\"#5A52CD\">"));
+            marked += contacts()->nameAt(i).contains(QStringLiteral("<font color=\"#5A52CD\">"));
         }
         QVERIFY(!expected.isEmpty());
         QCOMPARE(got, expected);
@@ -471,8 +472,8 @@ private Q_SLOTS:
         type(QStringLiteral("山田"));
         const QString accent = dark ? QStringLiteral("#7452FF") : QStringLiteral("#5A52CD");
         int marked = 0;
-        for (const AddressRowPtr &row : rows())
-            marked += row->name.contains(accent);
+        for (int i = 0; i < contacts()->rowCount(); ++i)
+            marked += contacts()->nameAt(i).contains(accent);
         QVERIFY(marked > 0);
         screenshot("addressbook_search_" + scheme);
         type(QString());

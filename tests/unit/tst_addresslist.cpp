@@ -49,42 +49,41 @@ struct Shown {
     QStringList names;
 };
 
-Shown shown(const QList<AddressRowPtr> &rows)
+Shown shown(const AddressListModel &model)
 {
     Shown s;
-    for (const AddressRowPtr &row : rows) {
-        s.sections << row->sec;
-        s.names << row->name;
+    for (int i = 0; i < model.rowCount(); ++i) {
+        s.sections << model.rowAt(i)->sec;
+        s.names << model.nameAt(i);
     }
     return s;
 }
 
-QList<AddressRowPtr> modelRows(const AddressListModel &model)
+// Fills the model by one of the two refills: the plain one, or the prepared one.
+void refill(AddressListModel &model, bool prepared, const DirectoryEntryList &entries, const QString &category,
+            const QString &search, bool dark)
 {
-    QList<AddressRowPtr> rows;
-    for (int i = 0; i < model.rowCount(); ++i)
-        rows << model.rowAt(i);
-    return rows;
-}
-
-// Rows of both refills: the plain one through the model and the prepared one.
-QList<AddressRowPtr> refilled(bool prepared, const DirectoryEntryList &entries, const QString &category,
-                              const QString &search, bool dark)
-{
-    if (prepared) {
-        AddressBook book;
-        book.load(entries);
-        return book.rows(category, search, dark);
+    if (!prepared) {
+        NaiveRefill::refill(model, entries, category, search, dark);
+        return;
     }
-    AddressListModel model;
-    NaiveRefill::refill(model, entries, category, search, dark);
-    return modelRows(model);
+    AddressBook book;
+    book.load(entries);
+    model.setRows(book.rows(category, search), search, dark);
 }
 
-QString describe(const AddressRow &row)
+Shown refilled(bool prepared, const DirectoryEntryList &entries, const QString &category, const QString &search, bool dark)
 {
+    AddressListModel model;
+    refill(model, prepared, entries, category, search, dark);
+    return shown(model);
+}
+
+QString describe(const AddressListModel &model, int i)
+{
+    const AddressRow &row = *model.rowAt(i);
     return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
-        .arg(row.sec, row.name, row.nameKana, row.nameKana2, row.depart)
+        .arg(row.sec, model.nameAt(i), row.nameKana, row.nameKana2, row.depart)
         .arg(row.id)
         .arg(row.isStaff);
 }
@@ -169,7 +168,7 @@ private Q_SLOTS:
     void rowsSectionsAndOrder()
     {
         QFETCH(bool, prepared);
-        const Shown s = shown(refilled(prepared, company(), QString(), QString(), false));
+        const Shown s = refilled(prepared, company(), QString(), QString(), false);
         QCOMPARE(s.names, QStringList({"A&amp;B&lt;b&gt;", "smithJohn", "yamadaken", "相沢愛", "蒲生一郎", "後藤健",
                                        "山田太郎", "山田花子"}));
         QCOMPARE(s.sections, QStringList({"A", "S", "Y", "ア", "カ", "カ", "ヤ", "ヤ"}));
@@ -204,7 +203,7 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         QFETCH(QStringList, names);
         for (const bool prepared : {false, true})
-            QCOMPARE(shown(refilled(prepared, company(), QString(), text, dark)).names, names);
+            QCOMPARE(refilled(prepared, company(), QString(), text, dark).names, names);
     }
 
     void category_data()
@@ -223,15 +222,17 @@ private Q_SLOTS:
         QFETCH(QList<int>, ids);
         QFETCH(bool, staff);
         for (const bool prepared : {false, true}) {
+            AddressListModel model;
+            refill(model, prepared, company(), category, QString(), false);
             QList<int> got;
-            for (const AddressRowPtr &row : refilled(prepared, company(), category, QString(), false)) {
-                got << row->id;
-                QCOMPARE(row->isStaff, staff);
+            for (int i = 0; i < model.rowCount(); ++i) {
+                got << model.rowAt(i)->id;
+                QCOMPARE(model.rowAt(i)->isStaff, staff);
             }
             QCOMPARE(got, ids);
         }
         for (const QString &all : {QString(), QStringLiteral("全て")})
-            QCOMPARE(refilled(true, company(), all, QString(), false).size(), company().size());
+            QCOMPARE(refilled(true, company(), all, QString(), false).names.size(), company().size());
     }
 
     void modelOperations()
@@ -277,7 +278,7 @@ private Q_SLOTS:
     {
         AddressBook picker(true);
         picker.load(company());
-        const AddressRowPtr first = picker.rows(QString(), QStringLiteral("後藤"), false).value(0);
+        const AddressRowPtr first = picker.rows(QString(), QStringLiteral("後藤")).value(0);
         QVERIFY(first);
         QCOMPARE(first->status, QStringLiteral("会議中"));
         QCOMPARE(first->phoneNumbers, QStringList{"1004"});
@@ -312,14 +313,15 @@ private Q_SLOTS:
         }
         AddressBook book;
         book.load(entries);
-        AddressListModel model;
+        AddressListModel plain;
+        AddressListModel prepared;
         for (const QString &category : {QString(), QStringLiteral("社外"), QStringLiteral("社内"), QStringLiteral("営業部")}) {
             for (const bool dark : {false, true}) {
-                NaiveRefill::refill(model, entries, category, search, dark);
-                const QList<AddressRowPtr> fast = book.rows(category, search, dark);
-                QCOMPARE(fast.size(), model.rowCount());
-                for (int i = 0; i < fast.size(); ++i)
-                    QCOMPARE(describe(*fast.at(i)), describe(*model.rowAt(i)));
+                NaiveRefill::refill(plain, entries, category, search, dark);
+                prepared.setRows(book.rows(category, search), search, dark);
+                QCOMPARE(prepared.rowCount(), plain.rowCount());
+                for (int i = 0; i < plain.rowCount(); ++i)
+                    QCOMPARE(describe(prepared, i), describe(plain, i));
             }
         }
     }

@@ -6,7 +6,7 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
-#include <QRegularExpression>
+#include <QHash>
 #include <QStringMatcher>
 #include <algorithm>
 #include <numeric>
@@ -48,6 +48,7 @@ void AddressBook::clear()
 {
     m_entries.clear();
     m_sorted.clear();
+    m_groups.clear();
     m_searchText.clear();
     m_offsets.clear();
 }
@@ -58,40 +59,49 @@ void AddressBook::load(const DirectoryEntryList &entries)
     m_entries = entries;
     const qsizetype count = m_entries.size();
 
-    // Rows and collation keys, then one stable sort of positions: equal rows keep server order, as
-    // the stable sortRows keeps the order in which rows were added.
+    // Sort values and collation keys, then one stable sort of positions: equal rows keep server
+    // order, as the stable sortRows keeps the order in which rows were added.
     const QCollator collator = AddressListModel::collator();
-    QList<AddressRowPtr> rows;
+    QStringList headings;
+    QStringList names;
     QList<QCollatorSortKey> familyKeys;
     QList<QCollatorSortKey> givenKeys;
-    rows.reserve(count);
+    headings.reserve(count);
+    names.reserve(count);
     familyKeys.reserve(count);
     givenKeys.reserve(count);
     for (const DirectoryEntry &entry : std::as_const(m_entries)) {
-        const QString shown = AddressRules::shownName(entry);
-        rows.append(AddressRowPtr::create(AddressRules::rowFor(entry, shown.toHtmlEscaped(), m_withStatusAndNumbers)));
+        headings.append(AddressRules::sectionHeading(entry));
+        names.append(AddressRules::shownName(entry));
         familyKeys.append(collator.sortKey(entry.familyNameKana));
         givenKeys.append(collator.sortKey(entry.givenNameKana));
     }
     QList<int> order(count);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const AddressRow &ra = *rows.at(a);
-        const AddressRow &rb = *rows.at(b);
-        if (ra.sec != rb.sec)
-            return ra.sec < rb.sec;
+        if (headings.at(a) != headings.at(b))
+            return headings.at(a) < headings.at(b);
         if (const int family = familyKeys.at(a).compare(familyKeys.at(b)))
             return family < 0;
         if (const int given = givenKeys.at(a).compare(givenKeys.at(b)))
             return given < 0;
-        return ra.plainName < rb.plainName;
+        return names.at(a) < names.at(b);
     });
 
+    // Rows are made in list order, so that a refill walks memory in order.
+    QHash<QPair<QString, QString>, int> groups;
     m_sorted.reserve(count);
     m_offsets.reserve(count + 1);
     for (const int source : std::as_const(order)) {
         const DirectoryEntry &entry = m_entries.at(source);
-        m_sorted.append({rows.at(source), source});
+        const QPair<QString, QString> key(entry.category, entry.sublabel);
+        auto group = groups.constFind(key);
+        if (group == groups.cend()) {
+            group = groups.insert(key, int(m_groups.size()));
+            m_groups.append({entry.category, entry.sublabel});
+        }
+        const AddressRow row = AddressRules::rowFor(entry, names.at(source).toHtmlEscaped(), m_withStatusAndNumbers);
+        m_sorted.append({AddressRowPtr::create(row), group.value(), source});
         m_offsets.append(m_searchText.size());
         for (const QString &field : {entry.familyName, entry.familyNameKana, Utility::katakanaToHiragana(entry.familyNameKana),
                                      entry.givenName, entry.givenNameKana, Utility::katakanaToHiragana(entry.givenNameKana),
@@ -114,11 +124,14 @@ QList<int> AddressBook::matching(const QString &text) const
         return found;
     }
     // A match never spans a separator, so it lies in one field of one entry; after a hit the scan
-    // goes on at the next entry.
+    // goes on at the next entry. One character is searched as such (vectorised), longer texts with a
+    // skip table.
     const QString needle = folded(text);
+    const QStringView haystack(m_searchText);
     const QStringMatcher matcher(needle, Qt::CaseSensitive);
+    const bool single = needle.size() == 1;
     qsizetype at = 0;
-    while ((at = matcher.indexIn(QStringView(m_searchText), at)) >= 0) {
+    while ((at = single ? haystack.indexOf(needle.at(0), at) : matcher.indexIn(haystack, at)) >= 0) {
         const auto next = std::upper_bound(m_offsets.cbegin(), m_offsets.cend(), at);
         found.append(int(next - m_offsets.cbegin()) - 1);
         at = *next;
@@ -126,33 +139,24 @@ QList<int> AddressBook::matching(const QString &text) const
     return found;
 }
 
-QList<AddressRowPtr> AddressBook::rows(const QString &category, const QString &searchText, bool dark) const
+QList<AddressRowPtr> AddressBook::rows(const QString &category, const QString &searchText) const
 {
+    QList<bool> keepGroup(m_groups.size());
+    for (int g = 0; g < m_groups.size(); ++g)
+        keepGroup[g] = AddressRules::inCategory(m_groups.at(g).category, m_groups.at(g).sublabel, category);
+
     QList<AddressRowPtr> result;
-    const auto keep = [&](int index) -> bool {
-        const DirectoryEntry &entry = m_entries.at(m_sorted.at(index).source);
-        return AddressRules::inCategory(entry.category, entry.sublabel, category);
-    };
     if (searchText.isEmpty()) {
         result.reserve(m_sorted.size());
-        for (int i = 0; i < m_sorted.size(); ++i) {
-            if (keep(i))
-                result.append(m_sorted.at(i).row);
+        for (const Prepared &prepared : m_sorted) {
+            if (keepGroup.at(prepared.group))
+                result.append(prepared.row);
         }
         return result;
     }
-    const QRegularExpression pattern(searchText);
     for (const int i : matching(searchText)) {
-        if (!keep(i))
-            continue;
-        const AddressRowPtr &plain = m_sorted.at(i).row;
-        if (!plain->plainName.contains(searchText, Qt::CaseInsensitive)) {
-            result.append(plain);
-            continue;
-        }
-        AddressRow marked = *plain;
-        marked.name = AddressRules::highlighted(plain->plainName, searchText, pattern, dark);
-        result.append(AddressRowPtr::create(std::move(marked)));
+        if (keepGroup.at(m_sorted.at(i).group))
+            result.append(m_sorted.at(i).row);
     }
     return result;
 }

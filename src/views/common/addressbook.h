@@ -8,13 +8,15 @@
 
 // A directory prepared for lists that are refilled on every keystroke: each entry's row, its search
 // text and its place in the list order are made once per load, so a refill only walks the entries in
-// order, keeps those of the category that contain the search text, and highlights the few whose
-// name matches. The result is the same rows in the same order as building every row and sorting them
-// with AddressListModel::sortRows.
+// order and keeps those of the category that contain the search text. Handed to
+// AddressListModel::setRows with the search text, which highlights the names the view shows. The
+// result is the same rows in the same order as building every row and sorting them with
+// AddressListModel::sortRows.
 //
 // Searching uses one text of all entries' case-folded fields (names, readings, readings in hiragana,
 // sublabel), separated by a character a search text does not hold, in list order; a search is one
-// scan of it. GUI thread (owned by the list's view); no shared state.
+// sequential scan of it. The category test runs once per distinct (kind, sublabel) pair, not per entry.
+// GUI thread (owned by the list's view); no shared state.
 class AddressBook {
 public:
     explicit AddressBook(bool withStatusAndNumbers = false);
@@ -27,13 +29,18 @@ public:
     bool isEmpty() const { return m_entries.isEmpty(); }
 
     // The rows of the category (AddressRules::inCategory) that contain the search text
-    // (AddressRules::matchesSearch), in list order, names highlighted for the scheme.
-    QList<AddressRowPtr> rows(const QString &category, const QString &searchText, bool dark) const;
+    // (AddressRules::matchesSearch), in list order, with plain names.
+    QList<AddressRowPtr> rows(const QString &category, const QString &searchText) const;
 
 private:
     struct Prepared {
-        AddressRowPtr row; // plain name
-        int source;        // index in m_entries
+        AddressRowPtr row;
+        int group;  // index into m_groups: the entry's kind and sublabel
+        int source; // index in m_entries
+    };
+    struct Group {
+        QString category;
+        QString sublabel;
     };
 
     // Indexes (into m_sorted) of the entries whose search text contains text.
@@ -42,6 +49,7 @@ private:
     bool m_withStatusAndNumbers;
     DirectoryEntryList m_entries;
     QList<Prepared> m_sorted;
+    QList<Group> m_groups;
     QString m_searchText;       // folded fields of every entry in list order
     QList<qsizetype> m_offsets; // start of entry i in m_searchText; one more for the end
 };

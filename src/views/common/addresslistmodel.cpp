@@ -1,5 +1,7 @@
 #include "views/common/addresslistmodel.h"
 
+#include "views/common/addressrules.h"
+
 #include <QCollator>
 #include <QLocale>
 #include <algorithm>
@@ -20,7 +22,7 @@ QVariant AddressListModel::data(const QModelIndex &index, int role) const
     case SecRole:
         return row.sec;
     case NameRole:
-        return row.name;
+        return nameAt(index.row());
     case NameKanaRole:
         return row.nameKana;
     case NameKana2Role:
@@ -57,6 +59,7 @@ void AddressListModel::addRow(const AddressRow &row)
 
 void AddressListModel::clearRows()
 {
+    m_highlightText.clear();
     if (m_rows.isEmpty())
         return;
     beginRemoveRows(QModelIndex(), 0, int(m_rows.size()) - 1);
@@ -74,11 +77,24 @@ void AddressListModel::sortRows()
     endResetModel();
 }
 
-void AddressListModel::setRows(QList<AddressRowPtr> rows)
+void AddressListModel::setRows(QList<AddressRowPtr> rows, const QString &highlightText, bool dark)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_highlightText = highlightText;
+    m_highlightPattern = QRegularExpression(highlightText); // compiled on its first match
+    m_highlightDark = dark;
     endResetModel();
+}
+
+QString AddressListModel::nameAt(int index) const
+{
+    if (index < 0 || index >= m_rows.size())
+        return QString();
+    const AddressRow &row = *m_rows.at(index);
+    if (m_highlightText.isEmpty())
+        return row.name;
+    return AddressRules::highlighted(row.plainName, m_highlightText, m_highlightPattern, m_highlightDark);
 }
 
 int AddressListModel::findRow(int id, bool isStaff) const

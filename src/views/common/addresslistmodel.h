@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QRegularExpression>
 
 class QCollator;
 
@@ -36,12 +37,17 @@ public:
     // Orders the rows (lessThan below) inside reset notifications; rows that compare equal keep
     // their order.
     void sortRows();
-    // Replaces every row in one reset: the refill of a whole list.
-    void setRows(QList<AddressRowPtr> rows);
+    // Replaces every row in one reset: the refill of a whole list. Rows carry their plain names; the
+    // name of a row that contains highlightText is highlighted (AddressRules::highlighted) when the view
+    // asks for it, so a refill costs nothing per row for the highlight. The scheme is the one at the
+    // refill (highlights keep their colour until the next one).
+    void setRows(QList<AddressRowPtr> rows, const QString &highlightText = QString(), bool dark = false);
     // Index of the first row with that id and kind, or -1.
     int findRow(int id, bool isStaff) const;
-    // The row at index; null out of range.
+    // The row at index; null out of range. Its name is the one stored (see nameAt for the shown one).
     AddressRowPtr rowAt(int index) const;
+    // The name role of a row: the shown name with its highlight; empty out of range.
+    QString nameAt(int index) const;
 
     // The order of the lists: heading in code-unit order (ASCII headings first, then the kana rows in
     // table order, then other characters), then family and given reading by the Japanese collator,
@@ -53,4 +59,7 @@ public:
 
 private:
     QList<AddressRowPtr> m_rows;
+    QString m_highlightText;
+    QRegularExpression m_highlightPattern;
+    bool m_highlightDark = false;
 };

@@ -119,7 +119,7 @@ void AddressView::rebuildDepartments()
 
 void AddressView::refill()
 {
-    m_contacts->setRows(m_book.rows(m_categoryText, m_searchText, isDarkModeEnabled()));
+    m_contacts->setRows(m_book.rows(m_categoryText, m_searchText), m_searchText, isDarkModeEnabled());
     selectAfterRefill();
 }
 
