@@ -25,15 +25,7 @@ class TestDirectoryDial : public QObject {
     std::unique_ptr<CallScreenBed> m_bed;
     DirectoryEntry m_colleague;
 
-    static SipTraceMessage lastInvite(const SippPeer &peer)
-    {
-        SipTraceMessage found;
-        for (const SipTraceMessage &message : peer.trace().received()) {
-            if (message.isRequest(QStringLiteral("INVITE")))
-                found = message;
-        }
-        return found;
-    }
+    SipTraceMessage lastInvite() const { return m_farEnd->trace().lastReceivedRequest(QStringLiteral("INVITE")); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -86,9 +78,9 @@ private Q_SLOTS:
         for (const char key : QByteArray("1006"))
             QTest::keyClick(dialer, key);
         QTest::keyClick(dialer, Qt::Key_Return);
-        QVERIFY(m_bed->waitFor([&] { return !lastInvite(*m_farEnd).startLine.isEmpty(); }, 15000));
+        QVERIFY(m_bed->waitFor([&] { return !lastInvite().startLine.isEmpty(); }, 15000));
 
-        const SipTraceMessage invite = lastInvite(*m_farEnd);
+        const SipTraceMessage invite = lastInvite();
         const QString name = m_colleague.familyName + m_colleague.givenName;
         QVERIFY2(invite.header(QStringLiteral("To")).contains(name), qPrintable(invite.header(QStringLiteral("To"))));
         QVERIFY2(!invite.header(QStringLiteral("To")).contains(QStringLiteral("不明")), qPrintable(invite.header("To")));
