@@ -42,12 +42,7 @@ int receivedInvites(const SippPeer &peer)
 
 SipTraceMessage lastReceived(const SippPeer &peer, const QString &method)
 {
-    SipTraceMessage found;
-    for (const SipTraceMessage &message : peer.trace().received()) {
-        if (message.isRequest(method))
-            found = message;
-    }
-    return found;
+    return peer.trace().lastReceivedRequest(method);
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QQuickWindow>
 #include <QTest>
 
 namespace QuickItems {
@@ -27,7 +28,10 @@ QQuickItem *find(QQuickWidget *view, const QString &objectName)
         return nullptr;
     if (root->objectName() == objectName)
         return root;
-    return findUnder(root, objectName);
+    if (QQuickItem *found = findUnder(root, objectName))
+        return found;
+    // Pop-ups (combo box lists, menus) live in the window's overlay, beside the document's root.
+    return findUnder(view->quickWindow()->contentItem(), objectName);
 }
 
 bool isShown(QQuickWidget *view, const QString &objectName)

@@ -10,7 +10,8 @@ class QWidget;
 // tree (Repeater and ListView rows included), clicks at an item's centre, and screenshots. GUI thread.
 namespace QuickItems {
 
-// The first item of that objectName under the document's root, or null.
+// The first item of that objectName under the document's root, else in the window's pop-up overlay;
+// null when there is none.
 QQuickItem *find(QQuickWidget *view, const QString &objectName);
 // Whether the item exists and is visible together with all its ancestors.
 bool isShown(QQuickWidget *view, const QString &objectName);

@@ -53,6 +53,14 @@ SipTraceMessage SipMessageTrace::firstReceivedRequest(const QString &method) con
     return SipTraceMessage();
 }
 
+SipTraceMessage SipMessageTrace::lastReceivedRequest(const QString &method) const
+{
+    for (auto m = m_messages.crbegin(); m != m_messages.crend(); ++m)
+        if (!m->sent && m->isRequest(method))
+            return *m;
+    return SipTraceMessage();
+}
+
 QList<SipTraceMessage> SipMessageTrace::received() const
 {
     QList<SipTraceMessage> result;

@@ -34,6 +34,8 @@ public:
     QList<SipTraceMessage> received() const;
     // First received request with this method; an empty message when none.
     SipTraceMessage firstReceivedRequest(const QString &method) const;
+    // Last received request with this method; an empty message when none.
+    SipTraceMessage lastReceivedRequest(const QString &method) const;
     // Status codes of the responses received, in order.
     QList<int> receivedStatusCodes() const;
     bool isEmpty() const { return m_messages.isEmpty(); }

@@ -46,6 +46,33 @@ COMPANIES = ["株式会社青空商事", "山川物産株式会社", "有限会�
              "株式会社ことぶき不動産", "銀河電機株式会社", "株式会社はなまる保険", "Acme Japan株式会社"]
 STAFF_STATUSES = ["", "", "", "", "", "", "会議中", "外出中", "休憩中", "在宅勤務"]
 
+# Beyond the sample company (entries past the default counts, for --directory-size): more names, the
+# departments split into sections, and many more client companies, as in a large firm's directory.
+MORE_FAMILY_NAMES = [
+    ("石井", "イシイ"), ("小川", "オガワ"), ("岡本", "オカモト"), ("中島", "ナカジマ"),
+    ("藤原", "フジワラ"), ("三宅", "ミヤケ"), ("宮崎", "ミヤザキ"), ("内田", "ウチダ"),
+    ("高木", "タカギ"), ("安藤", "アンドウ"), ("島田", "シマダ"), ("谷口", "タニグチ"),
+    ("大西", "オオニシ"), ("今井", "イマイ"), ("丸山", "マルヤマ"), ("河野", "コウノ"),
+    ("北村", "キタムラ"), ("久保", "クボ"), ("土屋", "ツチヤ"), ("根本", "ネモト"),
+    ("野村", "ノムラ"), ("新井", "アライ"), ("横山", "ヨコヤマ"), ("竹内", "タケウチ"),
+    ("我妻", "ワガツマ"), ("蛭田", "ヒルタ"), ("善場", "ゼンバ"), ("土肥", "ドイ"),
+    ("Brown", "ブラウン"), ("Lee", "リー"), ("Nguyen", "グエン"), ("Müller", "ミュラー"),
+]
+MORE_GIVEN_NAMES = [
+    ("大翔", "ヒロト"), ("湊", "ミナト"), ("樹", "イツキ"), ("悠真", "ユウマ"),
+    ("陽葵", "ヒマリ"), ("凛", "リン"), ("芽依", "メイ"), ("葵", "アオイ"),
+    ("健", "ケン"), ("剛", "ツヨシ"), ("功", "イサオ"), ("勉", "ツトム"),
+    ("千尋", "チヒロ"), ("舞", "マイ"), ("純一", "ジュンイチ"), ("晴美", "ハルミ"),
+    ("David", "デイビッド"), ("Anna", "アンナ"),
+]
+SECTIONS = ["第一課", "第二課", "第三課", "企画課", "管理課"]
+COMPANY_FORMS = ["株式会社%s", "%s株式会社", "有限会社%s", "%s合同会社"]
+COMPANY_STEMS = ["大和", "富士", "光陽", "三つ葉", "青葉", "東西", "朝日", "若葉", "日進", "北辰",
+                 "ミライ", "アスカ", "テクノ", "Blue Ocean", "Nexus", "はやぶさ", "葵", "昭和",
+                 "ひまわり", "丸八"]
+COMPANY_TRADES = ["商事", "工業", "物流", "建設", "製薬", "電子", "食品", "印刷", "ソリューションズ",
+                  "ホールディングス"]
+
 DEFAULT_STAFF = 120
 DEFAULT_CONTACTS = 180
 DEFAULT_DIRECTORY = DEFAULT_STAFF + DEFAULT_CONTACTS
@@ -117,24 +144,48 @@ def staff_entry(index):
         # The SIP user name first, so picking a colleague as transfer target
         # dials an account that the SIP server knows.
         phones = [user.sip_username, "03" + _digits(rng, 8)]
-    else:
+    elif index < DEFAULT_STAFF:
         family_pair, given_pair = rng.choice(FAMILY_NAMES), rng.choice(GIVEN_NAMES)
+        phones = ["1%03d" % (index + 1)] + (["090" + _digits(rng, 8)] if rng.random() < 0.5 else [])
+    else:
+        family_pair = rng.choice(FAMILY_NAMES + MORE_FAMILY_NAMES)
+        given_pair = rng.choice(GIVEN_NAMES + MORE_GIVEN_NAMES)
         phones = ["1%03d" % (index + 1)] + (["090" + _digits(rng, 8)] if rng.random() < 0.5 else [])
     return {"id": index + 1, "family_name": family_pair[0], "family_name_kana": family_pair[1],
             "given_name": given_pair[0], "given_name_kana": given_pair[1],
-            "phone_numbers": phones, "sublabel": DEPARTMENTS[index % len(DEPARTMENTS)],
+            "phone_numbers": phones, "sublabel": staff_department(index),
             "status": "" if user else rng.choice(STAFF_STATUSES), "category": "staffs"}
+
+
+def staff_department(index):
+    """The sample company's ten departments; past it, their sections (営業部第二課, ...)."""
+    department = DEPARTMENTS[index % len(DEPARTMENTS)]
+    if index < DEFAULT_STAFF:
+        return department
+    return department + SECTIONS[(index // len(DEPARTMENTS)) % len(SECTIONS)]
+
+
+def company_name(index):
+    """The twelve sample companies; past them, names made of a form, a stem and a trade."""
+    if index < DEFAULT_CONTACTS:
+        return COMPANIES[index % len(COMPANIES)]
+    rng = random.Random(11000 + index // 4)     # about four contacts per company
+    form = rng.choice(COMPANY_FORMS)
+    return form % (rng.choice(COMPANY_STEMS) + rng.choice(COMPANY_TRADES))
 
 
 def contact_entry(index):
     rng = random.Random(9000 + index)
-    family, given = rng.choice(FAMILY_NAMES), rng.choice(GIVEN_NAMES)
+    if index < DEFAULT_CONTACTS:
+        family, given = rng.choice(FAMILY_NAMES), rng.choice(GIVEN_NAMES)
+    else:
+        family, given = rng.choice(FAMILY_NAMES + MORE_FAMILY_NAMES), rng.choice(GIVEN_NAMES + MORE_GIVEN_NAMES)
     phones = ["0" + str(rng.choice([3, 6, 45, 52, 92])) + _digits(rng, 7)]
     if rng.random() < 0.3:
         phones.append("080" + _digits(rng, 8))
     return {"id": index + 1, "family_name": family[0], "family_name_kana": family[1],
             "given_name": given[0], "given_name_kana": given[1],
-            "phone_numbers": phones, "sublabel": COMPANIES[index % len(COMPANIES)],
+            "phone_numbers": phones, "sublabel": company_name(index),
             "status": "", "category": "contacts"}
 
 

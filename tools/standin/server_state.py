@@ -38,12 +38,12 @@ class Fault:
                 "status": self.status, "count": self.count, "skip": self.skip}
 
 
-def _defaults():
+def _defaults(directory_size=company.DEFAULT_DIRECTORY):
     return {
         "version": {"versionInfo": "OK", "information": "",
                     "downloadLink": "https://127.0.0.1/download/vantuai-setup.exe",
                     "appleClientSecret": "demo-apple-client-secret", "status": 200},
-        "directory": {"count": company.DEFAULT_DIRECTORY, "total": None},
+        "directory": {"count": directory_size, "total": None},
         "history": {"count": company.DEFAULT_HISTORY, "per_page": company.HISTORY_PER_PAGE,
                     "last_next": "null"},
         "phone_numbers": {"count": company.DEFAULT_OUTBOUND, "scenario_count": None},
@@ -51,14 +51,15 @@ def _defaults():
 
 
 class ServerState:
-    def __init__(self, session_lifetime=7200):
+    def __init__(self, session_lifetime=7200, directory_size=company.DEFAULT_DIRECTORY):
         self._lock = threading.Lock()
         self.session_lifetime = session_lifetime
+        self.directory_size = directory_size    # what a reset goes back to
         self._sessions = {}         # session token -> Session
         self._faults = {}           # path -> Fault
         self._statuses = {}         # user id -> (name, start, end)
         self._sso_tokens = {}       # (provider, token) -> user id
-        self._settings = _defaults()
+        self._settings = _defaults(directory_size)
 
     # Sessions ---------------------------------------------------------------
 
@@ -163,7 +164,7 @@ class ServerState:
             self._faults.clear()
             self._statuses.clear()
             self._sso_tokens.clear()
-            self._settings = _defaults()
+            self._settings = _defaults(self.directory_size)
 
     def snapshot(self):
         with self._lock:

@@ -2,13 +2,15 @@
 """Local stand-in for the service's account server (HTTPS, 127.0.0.1 only).
 
 Usage: python3 tools/standin/standin.py --port N [--host 127.0.0.1] [--state-dir DIR]
-           [--request-log FILE] [--config FILE] [--sip-port 5060]
+           [--request-log FILE] [--config FILE] [--sip-port 5060] [--directory-size N]
        python3 tools/standin/standin.py --print-sip-accounts
+       python3 tools/standin/standin.py --print-directory [--directory-size N]
 Prints "READY <port>" on stdout once it accepts connections. See README.md.
 """
 
 import argparse
 import ipaddress
+import json
 import os
 import signal
 import ssl
@@ -43,6 +45,11 @@ def parse_args(argv):
     parser.add_argument("--session-lifetime", type=int, default=7200, help="seconds")
     parser.add_argument("--print-sip-accounts", action="store_true",
                         help="print \"user password\" per SIP account and exit")
+    parser.add_argument("--directory-size", type=int, default=company.DEFAULT_DIRECTORY,
+                        help="directory entries served (default %d, the sample company)"
+                        % company.DEFAULT_DIRECTORY)
+    parser.add_argument("--print-directory", action="store_true",
+                        help="print the directory (--directory-size entries) as one JSON array and exit")
     parser.add_argument("--verbose", action="store_true", help="access log on stderr")
     return parser.parse_args(argv)
 
@@ -57,6 +64,13 @@ def main(argv=None):
     if args.print_sip_accounts:
         for user in company.USERS:
             print("%s %s" % (user.sip_username, user.sip_password))
+        return 0
+    if args.directory_size < 0:
+        print("standin: --directory-size must not be negative", file=sys.stderr)
+        return 2
+    if args.print_directory:
+        json.dump(company.directory(args.directory_size), sys.stdout, ensure_ascii=False)
+        print()
         return 0
     try:
         config = load_service_config(args.config)
@@ -76,7 +90,7 @@ def main(argv=None):
     context.minimum_version = ssl.TLSVersion.TLSv1_2
     context.load_cert_chain(server_cert, server_key)
 
-    state = ServerState(args.session_lifetime)
+    state = ServerState(args.session_lifetime, args.directory_size)
     # Placeholder for the port until the socket is bound (port 0 picks one).
     account = AccountApi(config, state, args.sip_server, args.sip_port, None)
     routes = account.routes() + WebPages(state).routes() + ControlApi(state).routes()

@@ -403,5 +403,43 @@ class StandinTest(unittest.TestCase):
             self.assertNotIn("/__control/", f.read())
 
 
+class DirectorySizeTest(unittest.TestCase):
+    """--directory-size: a large company for the demo and the benchmark, the sample company first."""
+
+    def print_directory(self, size):
+        out = subprocess.run([sys.executable, os.path.join(HERE, "standin.py"), "--print-directory",
+                              "--directory-size", str(size)], capture_output=True, text=True, check=True)
+        return json.loads(out.stdout)
+
+    def test_large_company(self):
+        sys.path.insert(0, HERE)
+        import company
+        entries = self.print_directory(3000)
+        self.assertEqual(len(entries), 3000)
+        self.assertEqual(entries[:company.DEFAULT_DIRECTORY], company.directory(company.DEFAULT_DIRECTORY))
+        keys = {(e["category"], e["id"]) for e in entries}
+        self.assertEqual(len(keys), 3000)
+        staff = [e for e in entries if e["category"] == "staffs"]
+        contacts = [e for e in entries if e["category"] == "contacts"]
+        self.assertEqual((len(staff), len(contacts)), (1200, 1800))
+        katakana = lambda text: all("\u30a1" <= c <= "\u30fc" for c in text)
+        self.assertTrue(all(katakana(e["family_name_kana"]) and katakana(e["given_name_kana"]) for e in entries))
+        self.assertTrue(any(e["family_name"].isascii() for e in entries))
+        departments = {e["sublabel"] for e in staff}
+        self.assertIn("営業部第二課", departments)
+        self.assertGreater(len(departments), 40)
+        self.assertGreater(len({e["sublabel"] for e in contacts}), 100)
+        # Extension numbers stay unique, so every colleague can be dialled by the directory name.
+        self.assertEqual(len({e["phone_numbers"][0] for e in staff}), len(staff))
+
+    def test_size_survives_reset(self):
+        sys.path.insert(0, HERE)
+        from server_state import ServerState
+        state = ServerState(directory_size=45)
+        state.update_setting("directory", {"count": 3})
+        state.reset()
+        self.assertEqual(state.setting("directory")["count"], 45)
+
+
 if __name__ == "__main__":
     unittest.main()

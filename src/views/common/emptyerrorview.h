@@ -8,6 +8,9 @@
 class EmptyErrorView : public QuickView {
     Q_OBJECT
 public:
+    // The failure text of every list and detail page that failed to load.
+    static const QString kFailureText;
+
     explicit EmptyErrorView(QWidget *parent = nullptr);
 
     // Convenience for owners: the two document properties.

@@ -1,23 +1,66 @@
 #pragma once
 
+#include "views/common/addressbook.h"
 #include "views/common/quickview.h"
 
-// The address book list of the main screen's left pane (colleagues and external contacts).
-// GUI thread.
+class AddressListModel;
+class MainFrame;
+class SettingData;
+class StringListModel;
+
+// The address book list of the main screen's left pane (document addressview.qml): the company
+// directory that the settings store loads from the account server, grouped by kana rows, narrowed by
+// a category (all, outside contacts, staff, one department) and a search text typed in the field
+// (names, readings also in hiragana, department), with the match in the name highlighted. Selecting a
+// row shows its detail in the frame's right pane.
+//
+// The directory is prepared once per load (AddressBook); each keystroke refills the list model from
+// it in one reset. The selected contact survives a reload and is selected again when it is still
+// there. GUI thread; the settings store and the frame are the main window's and outlive this view.
 class AddressView : public QuickView {
     Q_OBJECT
 public:
-    explicit AddressView(QWidget *parent = nullptr);
+    // The texts the screen shows.
+    static const QString kEmptyTitle; // "電話帳の登録がありません。"
 
-    // Starts loading the directory; the contact (id, isStaff) is selected once it is there (-1: none).
+    AddressView(SettingData *settings, MainFrame *frame, QWidget *parent = nullptr);
+
+    // Shows the loaded directory, or loads it when its load state was reset; the contact (id, isStaff)
+    // is selected once the directory is there (id -1: none).
     void fetch(int id, bool isStaff);
     // Empties the contact list (sign-out).
     void clearContacts();
 
     int selectedId() const { return m_selectedId; }
     bool selectedIsStaff() const { return m_selectedIsStaff; }
+    QString searchText() const { return m_searchText; }
+    QString categoryText() const { return m_categoryText; }
+    AddressListModel *contacts() const { return m_contacts; }
+    StringListModel *departments() const { return m_departs; }
+
+public Q_SLOTS:
+    void slot_get_address_result();
+    void slot_update_searchtext(const QString &searchStr);
+    void slot_didselect_row_at(int Index, const QString &name, bool isStaff);
+    void slot_combox_changedValue(int Index);
+    void slot_reload_click();
+    void slot_reload_contacts(int id = -1, bool isStaff = true);
 
 private:
+    // Resets the load state and fetches (the retry and reload buttons, the reload link).
+    void reload(int id, bool isStaff);
+    void rebuildDepartments();
+    void refill();
+    void selectAfterRefill();
+
+    SettingData *m_settings;
+    MainFrame *m_frame;
+    AddressListModel *m_contacts;
+    StringListModel *m_departs;
+    AddressBook m_book;
+    QString m_searchText;
+    QString m_categoryText;
+    int m_categoryRow = -1;
     int m_selectedId = -1;
     bool m_selectedIsStaff = true;
 };

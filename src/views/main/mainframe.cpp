@@ -136,8 +136,12 @@ QWidget *MainFrame::ensureListView(Tab tab)
 {
     switch (tab) {
     case AddressTab:
-        if (!m_addressView)
-            m_addressView = new AddressView;
+        if (!m_addressView) {
+            m_addressView = new AddressView(m_settings, this);
+            // The reload link (and the detail pages' reload) reach the list through the main window.
+            if (MainWindow *window = MainWindow::instance())
+                connect(window, &MainWindow::signal_reload_contacts, m_addressView, &AddressView::slot_reload_contacts);
+        }
         return m_addressView;
     case HistoryTab:
         if (!m_historyView)

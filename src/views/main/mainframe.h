@@ -55,6 +55,8 @@ public:
     QString currentListName() const { return m_currentListName; }
 
     ControlView *controlView() const { return m_controlView; }
+    // The address list; null before the first visit to its tab.
+    AddressView *addressView() const { return m_addressView; }
     StatusBar *statusBar() const { return m_statusBar; }
     QSplitter *splitter() const { return m_splitter; }
 

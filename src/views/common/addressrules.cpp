@@ -1,0 +1,94 @@
+#include "views/common/addressrules.h"
+
+#include "storage/utility.h"
+#include "views/common/kanatable.h"
+
+#include <QRegularExpression>
+
+const QString AddressRules::kAll = QStringLiteral("全て");
+const QString AddressRules::kContacts = QStringLiteral("社外");
+const QString AddressRules::kStaff = QStringLiteral("社内");
+const QString AddressRules::kStaffCategory = QStringLiteral("staffs");
+const QString AddressRules::kContactCategory = QStringLiteral("contacts");
+
+namespace {
+const QString kFontDark = QStringLiteral("<font color=\"#7452FF\">");
+const QString kFontLight = QStringLiteral("<font color=\"#5A52CD\">");
+const QString kFontEnd = QStringLiteral("</font>");
+} // namespace
+
+QString AddressRules::sectionHeading(const DirectoryEntry &entry)
+{
+    QChar first;
+    if (Utility::startsWithAscii(entry.familyName))
+        first = entry.familyName.at(0).toUpper();
+    else if (!entry.familyNameKana.isEmpty())
+        first = entry.familyNameKana.at(0);
+    else
+        return QString();
+    return QString(KanaTable::headingOf(first));
+}
+
+QString AddressRules::shownName(const DirectoryEntry &entry)
+{
+    return entry.familyName + entry.givenName;
+}
+
+bool AddressRules::inCategory(const QString &entryCategory, const QString &sublabel, const QString &category)
+{
+    if (category.isEmpty() || category == kAll)
+        return true;
+    if (category == kContacts)
+        return entryCategory == kContactCategory;
+    if (category == kStaff)
+        return entryCategory == kStaffCategory;
+    return sublabel == category;
+}
+
+bool AddressRules::matchesSearch(const DirectoryEntry &entry, const QString &text)
+{
+    if (text.isEmpty())
+        return true;
+    const auto has = [&text](const QString &field) { return field.contains(text, Qt::CaseInsensitive); };
+    return has(entry.familyName) || has(entry.familyNameKana) || has(Utility::katakanaToHiragana(entry.familyNameKana))
+        || has(entry.givenName) || has(entry.givenNameKana) || has(Utility::katakanaToHiragana(entry.givenNameKana))
+        || has(entry.sublabel);
+}
+
+QString AddressRules::highlighted(const QString &name, const QString &text, bool dark)
+{
+    if (text.isEmpty() || !name.contains(text, Qt::CaseInsensitive))
+        return name.toHtmlEscaped();
+    return highlighted(name, text, QRegularExpression(text), dark);
+}
+
+QString AddressRules::highlighted(const QString &name, const QString &text, const QRegularExpression &pattern, bool dark)
+{
+    if (text.isEmpty() || !pattern.isValid() || !name.contains(text, Qt::CaseInsensitive))
+        return name.toHtmlEscaped();
+    const QRegularExpressionMatch match = pattern.match(name);
+    if (!match.hasMatch())
+        return name.toHtmlEscaped();
+    const qsizetype start = match.capturedStart();
+    const qsizetype end = match.capturedEnd();
+    return name.left(start).toHtmlEscaped() + (dark ? kFontDark : kFontLight)
+         + name.mid(start, end - start).toHtmlEscaped() + kFontEnd + name.mid(end).toHtmlEscaped();
+}
+
+AddressRow AddressRules::rowFor(const DirectoryEntry &entry, const QString &shown, bool withStatusAndNumbers)
+{
+    AddressRow row;
+    row.sec = sectionHeading(entry);
+    row.name = shown;
+    row.nameKana = entry.familyNameKana;
+    row.nameKana2 = entry.givenNameKana;
+    row.depart = entry.sublabel;
+    row.id = entry.id;
+    row.isStaff = entry.category == kStaffCategory;
+    row.plainName = shownName(entry);
+    if (withStatusAndNumbers) {
+        row.status = entry.status;
+        row.phoneNumbers = entry.phoneNumbers;
+    }
+    return row;
+}
