@@ -232,7 +232,7 @@ Rectangle {
             }
 
             Editor {
-                objectName: "customNameEditor"
+                objectName: row.nameEditor ? "customNameEditor" : ""
                 visible: row.nameEditor
                 x: 15
                 width: parent.width - 30
@@ -251,7 +251,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 Editor {
                     id: timeField
-                    objectName: "customTimeEditor"
+                    objectName: row.timeEditor ? "customTimeEditor" : ""
                     width: row.width - 30 - unitBox.width - 8
                     text: root.custom_time
                     maximumLength: 6
@@ -264,7 +264,7 @@ Rectangle {
                 }
                 ComboBox {
                     id: unitBox
-                    objectName: "unitBox"
+                    objectName: row.timeEditor ? "unitBox" : ""
                     width: 80
                     height: 30
                     model: ["分", "時間", "日"]

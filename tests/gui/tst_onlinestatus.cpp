@@ -20,6 +20,7 @@
 #include "views/calls/onlinestatuslistmodel.h"
 #include "views/calls/onlinestatusview.h"
 #include "views/calls/statusbar.h"
+#include "views/main/loginview.h"
 #include "views/main/mainframe.h"
 
 #include <QAction>
@@ -33,6 +34,8 @@
 #include <QQuickItem>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <cstdio>
@@ -57,8 +60,8 @@ public:
         settle();
         return picker() && picker()->isVisible();
     }
-    bool clickRow(int row) { return clickAndSettle(QStringLiteral("row_%1").arg(row)); }
-    bool clickDetail(int row) { return clickAndSettle(QStringLiteral("detail_%1").arg(row)); }
+    bool clickRow(int row) { return reveal(row) && clickAndSettle(QStringLiteral("row_%1").arg(row)); }
+    bool clickDetail(int row) { return reveal(row) && clickAndSettle(QStringLiteral("detail_%1").arg(row)); }
     bool clickOk() { return clickAndSettle(QStringLiteral("okButton")); }
     bool clickBack() { return clickAndSettle(QStringLiteral("prevButton")); }
     // A right-click on a row; a menu still open from before is closed first.
@@ -66,6 +69,7 @@ public:
     {
         if (QMenu *menu = picker()->contextMenu())
             menu->hide();
+        reveal(row);
         QQuickItem *item = QuickItems::find(picker(), QStringLiteral("row_%1").arg(row));
         if (!item || !item->isVisible())
             return false;
@@ -74,15 +78,17 @@ public:
         settle();
         return true;
     }
-    // Types into an editor as a keyboard would (every key one edit of the user).
+    // Replaces an editor's text the way an input method commits typed text (Japanese names come so).
     bool type(const QString &editor, const QString &text)
     {
         QQuickItem *field = QuickItems::find(picker(), editor);
         if (!field || !field->isVisible())
             return false;
-        picker()->activateWindow();
         field->forceActiveFocus();
-        QTest::keyClicks(picker(), text);
+        QMetaObject::invokeMethod(field, "selectAll");
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QCoreApplication::sendEvent(field, &commit);
         settle();
         return field->property("text").toString() == text;
     }
@@ -108,6 +114,15 @@ public:
     static void settle() { QTest::qWait(30); } // destroyed rows go, new rows lay out
 
 private:
+    // Scrolls the list so that the row is in view, as a user would before clicking it.
+    bool reveal(int row)
+    {
+        QQuickItem *list = QuickItems::find(picker(), QStringLiteral("listView"));
+        constexpr int contain = 4; // ListView.Contain
+        const bool done = list && QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, contain));
+        settle();
+        return done;
+    }
     bool clickAndSettle(const QString &objectName)
     {
         const bool clicked = QuickItems::click(picker(), objectName);
@@ -117,6 +132,24 @@ private:
 
     StatusBar *m_bar;
 };
+
+// The account settings as the database file holds them, read on a connection of the test's own (the
+// program's store keeps the default connection).
+SettingsMap accountsInFile(const QString &file)
+{
+    SettingsMap accounts;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test-reader"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery query(QStringLiteral("select Key, Value from settings where Category = '1'"), db);
+            while (query.next())
+                accounts.insert(query.value(0).toString(), query.value(1).toString());
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("test-reader"));
+    return accounts;
+}
 
 // The picker flow whose result must survive a kill: a name of the user's and a typed 15 時間.
 bool chooseOwnNameFor15Hours(PickerDriver &driver, const QString &name)
@@ -167,6 +200,8 @@ class TestOnlineStatus : public QObject {
     {
         return bar()->onlineStatusView()->rootObject()->property(name);
     }
+    // The status signal has come (it may have come while the test clicked).
+    static bool updated(const QSignalSpy &updates) { return QTest::qWaitFor([&] { return !updates.isEmpty(); }, 15000); }
     QList<LoggedRequest> statusRequests(int from)
     {
         QList<LoggedRequest> found;
@@ -194,18 +229,18 @@ class TestOnlineStatus : public QObject {
     {
         QSignalSpy updates(settings(), &SettingData::signal_onlinestatus_update);
         settings()->setOnLineStatus(name, minutes);
-        QVERIFY(updates.wait(15000));
+        QVERIFY(updated(updates));
         QCOMPARE(chip("statusString").toString(), name);
     }
+    // Through the login screen, as a user signs in.
     void signIn()
     {
-        QSignalSpy result(settings(), &SettingData::signal_login_result);
-        settings()->registerAccount(false);
-        QVERIFY(result.wait(15000));
-        const auto answer = result.at(0).at(0).value<QMap<QString, QString>>();
-        QCOMPARE(answer.value(QStringLiteral("success")), QStringLiteral("true"));
-        m_bench.window()->updateMainView();
-        QVERIFY(m_bench.window()->mainFrame());
+        auto *login = qobject_cast<LoginView *>(m_bench.window()->currentScreen());
+        QVERIFY(login);
+        QuickItems::find(login, QStringLiteral("emailText"))->setProperty("text", QStringLiteral("demo@vantuai.example"));
+        QuickItems::find(login, QStringLiteral("pwText"))->setProperty("text", QStringLiteral("password"));
+        QVERIFY(QuickItems::click(login, QStringLiteral("loginButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_bench.window()->mainFrame(), 15000);
     }
     void setTheme(bool dark)
     {
@@ -253,11 +288,11 @@ private Q_SLOTS:
         ThemeSource::setOverride(false);
         QString error;
         QVERIFY2(m_bench.startServices(&error), qPrintable(error));
-        m_bench.openWindow({{SettingKeys::termsAlert, QStringLiteral("true")},
-                            {SettingKeys::accountEmail, QStringLiteral("demo@vantuai.example")},
-                            {SettingKeys::accountPassword, QStringLiteral("password")},
-                            {SettingKeys::signinType, QStringLiteral("Manual")}});
+        m_bench.openWindow({{SettingKeys::termsAlert, QStringLiteral("true")}});
         signIn();
+        QVERIFY(!QTest::currentTestFailed());
+        // The main screen asks for the status once; its answer must not cross the cases' own requests.
+        QTRY_COMPARE_WITH_TIMEOUT(chip("statusString").toString(), QStringLiteral("着信可"), 15000);
         QVERIFY(!bar()->onlineStatusView()); // created on the first click only
     }
 
@@ -270,7 +305,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_bench.standin().control(QStringLiteral("clear-faults"));
-        if (bar()->onlineStatusView())
+        if (m_bench.window() && m_bench.window()->mainFrame() && bar()->onlineStatusView())
             bar()->onlineStatusView()->close();
     }
 
@@ -314,7 +349,7 @@ private Q_SLOTS:
                 QVERIFY(driver.clickOk());
         }
         QVERIFY(!driver.picker()->isVisible());
-        QVERIFY(updates.wait(15000));
+        QVERIFY(updated(updates));
 
         const QList<LoggedRequest> sent = statusRequests(mark);
         QCOMPARE(sent.size(), 1);
@@ -454,7 +489,7 @@ private Q_SLOTS:
         prepareOwnNames();
         PickerDriver driver(bar());
         QVERIFY(driver.open());
-        const auto stored = [this] { return CustomStatusLists::load(SettingsStore(settings()->databaseFile()).getAccounts()); };
+        const auto stored = [this] { return CustomStatusLists::load(accountsInFile(settings()->databaseFile())); };
 
         // A status of the user's: the row goes, and the settings file loses it at once.
         QVERIFY(driver.rightClickRow(int(driver.rowNames().indexOf(QStringLiteral("研修")))));
@@ -489,7 +524,7 @@ private Q_SLOTS:
         const int mark = m_bench.standin().requestCount();
         QSignalSpy updates(settings(), &SettingData::signal_onlinestatus_update);
         QVERIFY(driver.clickOk());
-        QVERIFY(updates.wait(15000));
+        QVERIFY(updated(updates));
         QCOMPARE(QJsonDocument::fromJson(statusRequests(mark).value(0).body.toUtf8()).object().value(QStringLiteral("duration")).toString(),
                  QStringLiteral("45"));
     }
@@ -499,7 +534,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("HTTP 500") << "http500";
-        QTest::newRow("connection dropped") << "drop";
+        QTest::newRow("truncated answer") << "malformed";
     }
     void refusedRequest()
     {
@@ -524,7 +559,7 @@ private Q_SLOTS:
         QSignalSpy updates(settings(), &SettingData::signal_onlinestatus_update);
         QVERIFY(driver.open());
         QVERIFY(driver.clickRow(2));
-        QVERIFY(updates.wait(15000));
+        QVERIFY(updated(updates));
         QCOMPARE(chip("statusString").toString(), QStringLiteral("会議中"));
         QCOMPARE(serverStatus().value(0), QStringLiteral("会議中"));
     }
@@ -584,7 +619,9 @@ private Q_SLOTS:
         QCursor::setPos(400, 300);
         QVERIFY(driver.open());
         QCOMPARE(driver.picker()->size(), QSize(300, 500));
-        QCOMPARE(driver.picker()->geometry().center(), QPoint(400, 300) - QPoint(1, 1)); // QRect's centre
+        // Centred on the pointer; the window frame of the platform may shift it by its border.
+        const QPoint offCentre = driver.picker()->geometry().center() - QPoint(400, 300);
+        QVERIFY2(offCentre.manhattanLength() <= 6, qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
     }
 
     // Sign-out hides an open picker.
