@@ -178,13 +178,17 @@ Rectangle {
                     height: width
                     source: root.darkMode ? row.dark_Image : row.light_Image
                 }
+                // With an end line the name line makes room for 詳細設定 and the end line takes the
+                // whole width (the end of an active status does not fit beside the link at 270 px).
                 Column {
+                    id: nameColumn
                     x: 50
-                    width: parent.width - x - (row.hasDetail ? 80 : 44)
+                    width: parent.width - x - 10
                     anchors.verticalCenter: parent.verticalCenter
                     Text {
+                        id: nameText
                         objectName: "rowName_" + row.index
-                        width: parent.width
+                        width: parent.width - (row.hasDetail ? detail.width + 15 : 34)
                         text: row.name
                         elide: Text.ElideRight
                         font.family: pal.fontFamily
@@ -218,7 +222,8 @@ Rectangle {
                     visible: row.hasDetail
                     anchors.right: parent.right
                     anchors.rightMargin: 15
-                    anchors.verticalCenter: parent.verticalCenter
+                    y: row.status === "" ? (parent.height - height) / 2
+                                         : nameColumn.y + (nameText.height - height) / 2
                     text: "詳細設定"
                     font.family: pal.fontFamily
                     font.pixelSize: 13

@@ -119,7 +119,8 @@ private:
     {
         QQuickItem *list = QuickItems::find(picker(), QStringLiteral("listView"));
         constexpr int contain = 4; // ListView.Contain
-        const bool done = list && QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, contain));
+        const bool done = list && QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row),
+                                                            Q_ARG(int, contain));
         settle();
         return done;
     }
@@ -155,10 +156,10 @@ SettingsMap accountsInFile(const QString &file)
 bool chooseOwnNameFor15Hours(PickerDriver &driver, const QString &name)
 {
     const int customRow = int(driver.rowNames().size()) - 1;
-    return driver.clickRow(customRow) && driver.type(QStringLiteral("customNameEditor"), name)
-           && driver.clickRow(int(driver.rowNames().size()) - 1) // the duration entry row
-           && driver.type(QStringLiteral("customTimeEditor"), QStringLiteral("15")) && driver.chooseUnit(1)
-           && driver.clickOk();
+    return driver.clickRow(customRow) && driver.type(QStringLiteral("customNameEditor"), name) &&
+           driver.clickRow(int(driver.rowNames().size()) - 1) // the duration entry row
+           && driver.type(QStringLiteral("customTimeEditor"), QStringLiteral("15")) && driver.chooseUnit(1) &&
+           driver.clickOk();
 }
 
 // The second process of the kill case: the program's main window on the same data directory (signed
@@ -196,12 +197,12 @@ class TestOnlineStatus : public QObject {
     StatusBar *bar() const { return m_bench.window()->mainFrame()->statusBar(); }
     SettingData *settings() const { return m_bench.window()->settingData(); }
     QVariant chip(const char *name) const { return bar()->rootObject()->property(name); }
-    QVariant page(const char *name) const
-    {
-        return bar()->onlineStatusView()->rootObject()->property(name);
-    }
+    QVariant page(const char *name) const { return bar()->onlineStatusView()->rootObject()->property(name); }
     // The status signal has come (it may have come while the test clicked).
-    static bool updated(const QSignalSpy &updates) { return QTest::qWaitFor([&] { return !updates.isEmpty(); }, 15000); }
+    static bool updated(const QSignalSpy &updates)
+    {
+        return QTest::qWaitFor([&] { return !updates.isEmpty(); }, 15000);
+    }
     QList<LoggedRequest> statusRequests(int from)
     {
         QList<LoggedRequest> found;
@@ -237,7 +238,8 @@ class TestOnlineStatus : public QObject {
     {
         auto *login = qobject_cast<LoginView *>(m_bench.window()->currentScreen());
         QVERIFY(login);
-        QuickItems::find(login, QStringLiteral("emailText"))->setProperty("text", QStringLiteral("demo@vantuai.example"));
+        QuickItems::find(login, QStringLiteral("emailText"))
+            ->setProperty("text", QStringLiteral("demo@vantuai.example"));
         QuickItems::find(login, QStringLiteral("pwText"))->setProperty("text", QStringLiteral("password"));
         QVERIFY(QuickItems::click(login, QStringLiteral("loginButton")));
         QTRY_VERIFY_WITH_TIMEOUT(m_bench.window()->mainFrame(), 15000);
@@ -252,8 +254,9 @@ class TestOnlineStatus : public QObject {
     {
         for (bool dark : {false, true}) {
             setTheme(dark);
-            QVERIFY(QuickItems::saveScreenshot(bar()->onlineStatusView(),
-                                               name + (dark ? QStringLiteral("_dark") : QStringLiteral("_light"))));
+            QVERIFY(QuickItems::saveScreenshot(
+                bar()->onlineStatusView(),
+                name + (dark ? QStringLiteral("_dark") : QStringLiteral("_light"))));
         }
         setTheme(false);
     }
@@ -265,7 +268,8 @@ class TestOnlineStatus : public QObject {
         const struct {
             QString name, digits;
             int unitSteps;
-        } own[] = {{QStringLiteral("研修"), QStringLiteral("3"), 1}, {QStringLiteral("外勤"), QStringLiteral("45"), 0}};
+        } own[] = {{QStringLiteral("研修"), QStringLiteral("3"), 1},
+                   {QStringLiteral("外勤"), QStringLiteral("45"), 0}};
         for (const auto &entry : own) {
             QVERIFY(driver.open());
             if (driver.rowNames().contains(entry.name)) {
@@ -319,12 +323,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("duration");
         QTest::addColumn<int>("mode");
 
-        QTest::newRow("会議中 directly: one day") << QStringList{"row:2"} << "PATCH" << "会議中" << "1440" << 1;
-        QTest::newRow("詳細設定 on 外出中, 2時間, 完了")
-            << QStringList{"detail:3", "row:3", "ok"} << "PATCH" << "外出中" << "120" << 1;
+        QTest::newRow("会議中 directly: one day") << QStringList{"row:2"} << "PATCH"
+                                                  << "会議中"
+                                                  << "1440" << 1;
+        QTest::newRow("詳細設定 on 外出中, 2時間, 完了") << QStringList{"detail:3", "row:3", "ok"} << "PATCH"
+                                                         << "外出中"
+                                                         << "120" << 1;
         QTest::newRow("詳細設定 on 休憩中, 30分 then 8時間: the last tick counts")
-            << QStringList{"detail:4", "row:1", "row:5", "ok"} << "PATCH" << "休憩中" << "480" << 1;
-        QTest::newRow("着信可: DELETE") << QStringList{"row:0"} << "DELETE" << "着信可" << QString() << 0;
+            << QStringList{"detail:4", "row:1", "row:5", "ok"} << "PATCH"
+            << "休憩中"
+            << "480" << 1;
+        QTest::newRow("着信可: DELETE") << QStringList{"row:0"} << "DELETE"
+                                        << "着信可" << QString() << 0;
     }
     void choosing()
     {
@@ -379,13 +389,15 @@ private Q_SLOTS:
     void endTextOfTheActiveRow()
     {
         setStatus(QStringLiteral("会議中"), QStringLiteral("90"));
-        const QDateTime end = QDateTime::fromString(serverStatus().value(2), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        const QDateTime end =
+            QDateTime::fromString(serverStatus().value(2), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         QVERIFY(end.isValid());
         PickerDriver driver(bar());
         QVERIFY(driver.open());
         const OnlineStatusListModel *model = driver.picker()->model();
         QCOMPARE(model->rowAt(2).name, QStringLiteral("会議中"));
-        QCOMPARE(model->rowAt(2).status, end.toString(QStringLiteral("MM-dd hh:mm")) + QStringLiteral("に終了します"));
+        QCOMPARE(model->rowAt(2).status,
+                 end.toString(QStringLiteral("MM-dd hh:mm")) + QStringLiteral("に終了します"));
         QQuickItem *shown = QuickItems::find(driver.picker(), QStringLiteral("rowStatus_2"));
         QVERIFY(shown && shown->isVisible());
         QCOMPARE(shown->property("text").toString(), model->rowAt(2).status);
@@ -429,17 +441,21 @@ private Q_SLOTS:
 
         QVERIFY(driver.clickRow(int(driver.rowNames().size()) - 1)); // typed duration: page 2
         QCOMPARE(driver.picker()->page(), int(OnlineStatusView::CustomDurationPage));
-        QCOMPARE(driver.rowNames(), (QStringList{OnlineStatusView::kCustomEntry, OnlineStatusView::kCustomEntry}));
+        QCOMPARE(driver.rowNames(),
+                 (QStringList{OnlineStatusView::kCustomEntry, OnlineStatusView::kCustomEntry}));
         QVERIFY(!QuickItems::isShown(driver.picker(), QStringLiteral("okButton")));
         QVERIFY(driver.type(QStringLiteral("customTimeEditor"), QStringLiteral("0")));
-        QVERIFY2(!QuickItems::isShown(driver.picker(), QStringLiteral("okButton")), "zero minutes cannot be sent");
+        QVERIFY2(!QuickItems::isShown(driver.picker(), QStringLiteral("okButton")),
+                 "zero minutes cannot be sent");
         QVERIFY(driver.type(QStringLiteral("customTimeEditor"), QStringLiteral("045")));
         QVERIFY(QuickItems::isShown(driver.picker(), QStringLiteral("okButton")));
         screenshot(QStringLiteral("onlinestatus_page2"));
 
         QVERIFY(driver.clickBack()); // page 1: the name stays, the typed duration is gone
         QCOMPARE(driver.picker()->page(), int(OnlineStatusView::DurationPage));
-        QCOMPARE(QuickItems::find(driver.picker(), QStringLiteral("customNameEditor"))->property("text").toString(),
+        QCOMPARE(QuickItems::find(driver.picker(), QStringLiteral("customNameEditor"))
+                     ->property("text")
+                     .toString(),
                  QStringLiteral("出張"));
         QCOMPARE(driver.rowNames().size(), 1 + 5 + driver.picker()->customLists().times.size() + 1);
         QVERIFY(!QuickItems::isShown(driver.picker(), QStringLiteral("okButton")));
@@ -489,7 +505,9 @@ private Q_SLOTS:
         prepareOwnNames();
         PickerDriver driver(bar());
         QVERIFY(driver.open());
-        const auto stored = [this] { return CustomStatusLists::load(accountsInFile(settings()->databaseFile())); };
+        const auto stored = [this] {
+            return CustomStatusLists::load(accountsInFile(settings()->databaseFile()));
+        };
 
         // A status of the user's: the row goes, and the settings file loses it at once.
         QVERIFY(driver.rightClickRow(int(driver.rowNames().indexOf(QStringLiteral("研修")))));
@@ -505,7 +523,8 @@ private Q_SLOTS:
         // 45分, which moves up a row.
         QVERIFY(driver.clickDetail(1));
         const int ownFrom = 1 + 5;
-        QCOMPARE(driver.rowNames().mid(ownFrom, 2), (QStringList{QStringLiteral("3時間"), QStringLiteral("45分")}));
+        QCOMPARE(driver.rowNames().mid(ownFrom, 2),
+                 (QStringList{QStringLiteral("3時間"), QStringLiteral("45分")}));
         QVERIFY(driver.clickRow(ownFrom + 1));
         for (int row : {1, 5, int(driver.rowNames().size()) - 1}) {
             QVERIFY(driver.rightClickRow(row));
@@ -525,7 +544,10 @@ private Q_SLOTS:
         QSignalSpy updates(settings(), &SettingData::signal_onlinestatus_update);
         QVERIFY(driver.clickOk());
         QVERIFY(updated(updates));
-        QCOMPARE(QJsonDocument::fromJson(statusRequests(mark).value(0).body.toUtf8()).object().value(QStringLiteral("duration")).toString(),
+        QCOMPARE(QJsonDocument::fromJson(statusRequests(mark).value(0).body.toUtf8())
+                     .object()
+                     .value(QStringLiteral("duration"))
+                     .toString(),
                  QStringLiteral("45"));
     }
 
@@ -542,9 +564,9 @@ private Q_SLOTS:
 
         setStatus(QStringLiteral("休憩中"), QStringLiteral("30"));
         const QString storedEnd = settings()->getAccounts().value(SettingKeys::statusEndTime);
-        QVERIFY(m_bench.standin().setFault(kStatusPath, kind,
-                                           {{QStringLiteral("method"), QStringLiteral("PATCH")},
-                                            {QStringLiteral("count"), 1}}));
+        QVERIFY(m_bench.standin().setFault(
+            kStatusPath, kind,
+            {{QStringLiteral("method"), QStringLiteral("PATCH")}, {QStringLiteral("count"), 1}}));
         PickerDriver driver(bar());
         QVERIFY(driver.open());
         const int mark = m_bench.standin().requestCount();
@@ -573,12 +595,17 @@ private Q_SLOTS:
         const int mark = m_bench.standin().requestCount();
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {kChildArgument, QDir::currentPath(), m_bench.dataDir(), m_bench.standin().caFile(), name});
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {kChildArgument, QDir::currentPath(), m_bench.dataDir(), m_bench.standin().caFile(), name});
         QVERIFY(child.waitForStarted(10000));
-        QVERIFY2(QTest::qWaitFor([&] { return child.readAllStandardOutput().contains(kChildHidden)
-                                              || child.state() == QProcess::NotRunning; }, 60000)
-                     && child.state() == QProcess::Running,
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return child.readAllStandardOutput().contains(kChildHidden) ||
+                                child.state() == QProcess::NotRunning;
+                     },
+                     60000) &&
+                     child.state() == QProcess::Running,
                  qPrintable(QStringLiteral("child exit %1").arg(child.exitCode())));
         child.kill(); // SIGKILL to its PID: no destructor, no program end
         QVERIFY(child.waitForFinished(10000));
@@ -596,7 +623,8 @@ private Q_SLOTS:
         QVERIFY(driver.open());
         QVERIFY2(driver.rowNames().contains(name), qPrintable(driver.rowNames().join(QLatin1Char(','))));
         QVERIFY(driver.clickDetail(int(driver.rowNames().indexOf(QStringLiteral("会議中")))));
-        QVERIFY2(driver.rowNames().contains(QStringLiteral("15時間")), qPrintable(driver.rowNames().join(QLatin1Char(','))));
+        QVERIFY2(driver.rowNames().contains(QStringLiteral("15時間")),
+                 qPrintable(driver.rowNames().join(QLatin1Char(','))));
         QCOMPARE(driver.rowNames().count(QStringLiteral("15時間")), 1);
 
         // Chosen again: the lists do not grow.
@@ -621,7 +649,8 @@ private Q_SLOTS:
         QCOMPARE(driver.picker()->size(), QSize(300, 500));
         // Centred on the pointer; the window frame of the platform may shift it by its border.
         const QPoint offCentre = driver.picker()->geometry().center() - QPoint(400, 300);
-        QVERIFY2(offCentre.manhattanLength() <= 6, qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
+        QVERIFY2(offCentre.manhattanLength() <= 6,
+                 qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
     }
 
     // Sign-out hides an open picker.

@@ -12,7 +12,8 @@ QStringList loadList(const SettingsMap &accounts, const QString &countKey, QStri
     return list;
 }
 
-void storeList(const QStringList &list, const QString &countKey, QString (*entryKey)(int), SettingsMap &accounts)
+void storeList(const QStringList &list, const QString &countKey, QString (*entryKey)(int),
+               SettingsMap &accounts)
 {
     accounts[countKey] = QString::number(list.size());
     for (int i = 0; i < list.size(); ++i)

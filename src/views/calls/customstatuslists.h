@@ -11,7 +11,10 @@ struct CustomStatusLists {
     QStringList names;
     QStringList times;
 
-    bool operator==(const CustomStatusLists &other) const { return names == other.names && times == other.times; }
+    bool operator==(const CustomStatusLists &other) const
+    {
+        return names == other.names && times == other.times;
+    }
 
     // The stored lists (a missing or non-numeric count reads as none).
     static CustomStatusLists load(const SettingsMap &accounts);

@@ -22,11 +22,12 @@ const QString OnlineStatusView::kSizeName = QStringLiteral("OnlineStatusView");
 namespace {
 constexpr int kDefaultWidth = 270;
 constexpr int kDefaultHeight = 480;
-constexpr int kBuiltinStatusCount = 5;   // status rows 0..4 are built in
+constexpr int kBuiltinStatusCount = 5;     // status rows 0..4 are built in
 constexpr int kFirstCustomDurationRow = 6; // page 1: row 0 is the status, rows 1..5 the built-in durations
 
-const QStringList kBuiltinStatuses{QStringLiteral("着信可"), QStringLiteral("対応中"), QStringLiteral("会議中"),
-                                   QStringLiteral("外出中"), QStringLiteral("休憩中")};
+const QStringList kBuiltinStatuses{QStringLiteral("着信可"), QStringLiteral("対応中"),
+                                   QStringLiteral("会議中"), QStringLiteral("外出中"),
+                                   QStringLiteral("休憩中")};
 const QStringList kBuiltinDurations{QStringLiteral("30分"), QStringLiteral("1時間"), QStringLiteral("2時間"),
                                     QStringLiteral("4時間"), QStringLiteral("8時間")};
 const QString kOneDay = QStringLiteral("1日");
@@ -48,8 +49,10 @@ const char kLogCustomTime[] = "<OnlineStatusView> slot_update_custom_time time:"
 const QString kGreenDot = QStringLiteral("qrc:/images/brelko/mode_icon8_green_default.png");
 const QString kRedDot = QStringLiteral("qrc:/images/brelko/mode_icon8_red_default.png");
 const QString kGreyDot = QStringLiteral("qrc:/images/brelko/mode_icon8_grey_default.png");
-const QString kCustomizeLight = QStringLiteral("qrc:/images/status_light/mode/mode_icon24_customize_default.png");
-const QString kCustomizeDark = QStringLiteral("qrc:/images/status_dark/mode/mode_icon24_customize_default_dark.png");
+const QString kCustomizeLight =
+    QStringLiteral("qrc:/images/status_light/mode/mode_icon24_customize_default.png");
+const QString kCustomizeDark =
+    QStringLiteral("qrc:/images/status_dark/mode/mode_icon24_customize_default_dark.png");
 const QString kTimeLight = QStringLiteral("qrc:/images/status_light/mode/mode_icon24_time_default.png");
 const QString kTimeDark = QStringLiteral("qrc:/images/status_dark/mode/mode_icon24_time_default_dark.png");
 
@@ -125,7 +128,8 @@ OnlineStatusView::~OnlineStatusView()
 void OnlineStatusView::restoreSize()
 {
     WindowSizeMemory::placeCentred(
-        this, WindowSizeMemory::stored(m_config, kSizeName, QSize(kDefaultWidth, kDefaultHeight)), QCursor::pos());
+        this, WindowSizeMemory::stored(m_config, kSizeName, QSize(kDefaultWidth, kDefaultHeight)),
+        QCursor::pos());
 }
 
 void OnlineStatusView::closeEvent(QCloseEvent *event)
@@ -181,7 +185,8 @@ void OnlineStatusView::refresh()
         QMetaObject::invokeMethod(list, "positionViewAtBeginning");
     const bool showEnd = m_page == StatusPage && m_activeStatus != kAvailable && !m_activeEnd.isEmpty();
     for (const QString &name : std::as_const(m_statusRows))
-        m_model->appendRow(statusRow(name, showEnd && name == m_activeStatus ? endText(m_activeEnd) : QString()));
+        m_model->appendRow(
+            statusRow(name, showEnd && name == m_activeStatus ? endText(m_activeEnd) : QString()));
     if (m_page == StatusPage)
         return;
     for (int i = 0; i < m_durationRows.size(); ++i)

@@ -12,8 +12,8 @@
 
 namespace {
 const QString kAvailable = QStringLiteral("着信可");
-const QStringList kAbsentStatuses{QStringLiteral("対応中"), QStringLiteral("会議中"), QStringLiteral("外出中"),
-                                  QStringLiteral("休憩中")};
+const QStringList kAbsentStatuses{QStringLiteral("対応中"), QStringLiteral("会議中"),
+                                  QStringLiteral("外出中"), QStringLiteral("休憩中")};
 const QString kEndTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 const QString kLogRegistration = QStringLiteral("[StatusBar] slot_registration_state %1");
 const char kLogHidePicker[] = "hideOnlineStatusView";
@@ -48,14 +48,16 @@ int statusMode(const QString &name)
 } // namespace
 
 StatusBar::StatusBar(SettingData *settings, QSettings *config, QWidget *parent)
-    : QuickView(parent), m_settings(settings), m_config(config), m_clock([] { return QDateTime::currentDateTime(); })
+    : QuickView(parent), m_settings(settings), m_config(config),
+      m_clock([] { return QDateTime::currentDateTime(); })
 {
     setFixedHeight(kHeight);
     loadDocument(QStringLiteral("mStatusBar"), QStringLiteral("statusbar.qml"));
     if (g_SipPhone)
         connect(g_SipPhone, &SipPhone::signal_registration_state, this, &StatusBar::slot_registration_state);
     if (m_settings) {
-        connect(m_settings, &SettingData::signal_onlinestatus_update, this, &StatusBar::slot_onlinestatus_update);
+        connect(m_settings, &SettingData::signal_onlinestatus_update, this,
+                &StatusBar::slot_onlinestatus_update);
         slot_onlinestatus_update(); // the stored status, until the server tells another
     }
     // The registration may have been reported before this bar existed: ask for a fresh report.
