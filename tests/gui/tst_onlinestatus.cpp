@@ -317,7 +317,7 @@ private Q_SLOTS:
     // stored status taken from the answer.
     void choosing_data()
     {
-        QTest::addColumn<QStringList>("steps"); // "row:<i>", "detail:<i>", "ok"
+        QTest::addColumn<QStringList>("steps"); // "row:<i>", "row:last", "detail:<i>", "type:<digits>", "ok"
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("duration");
@@ -351,8 +351,12 @@ private Q_SLOTS:
         const int mark = m_bench.standin().requestCount();
         for (const QString &step : steps) {
             const QStringList parts = step.split(QLatin1Char(':'));
-            if (parts.at(0) == QLatin1String("row"))
+            if (step == QLatin1String("row:last"))
+                QVERIFY2(driver.clickRow(int(driver.rowNames().size()) - 1), qPrintable(step));
+            else if (parts.at(0) == QLatin1String("row"))
                 QVERIFY2(driver.clickRow(parts.at(1).toInt()), qPrintable(step));
+            else if (parts.at(0) == QLatin1String("type"))
+                QVERIFY2(driver.type(QStringLiteral("customTimeEditor"), parts.at(1)), qPrintable(step));
             else if (parts.at(0) == QLatin1String("detail"))
                 QVERIFY2(driver.clickDetail(parts.at(1).toInt()), qPrintable(step));
             else
@@ -522,7 +526,9 @@ private Q_SLOTS:
         // Page 1: built-in durations and the entry row offer nothing; deleting 3時間 keeps the tick on
         // 45分, which moves up a row.
         QVERIFY(driver.clickDetail(1));
-        const int ownFrom = 1 + 5;
+        const int ownFrom =
+            int(driver.rowNames().indexOf(QStringLiteral("3時間"))); // after the built-in ones
+        QVERIFY(ownFrom >= 1 + 5);
         QCOMPARE(driver.rowNames().mid(ownFrom, 2),
                  (QStringList{QStringLiteral("3時間"), QStringLiteral("45分")}));
         QVERIFY(driver.clickRow(ownFrom + 1));

@@ -206,6 +206,10 @@ void OnlineStatusView::pushState()
 void OnlineStatusView::slot_didselect_row_at(int Index)
 {
     qDebug() << kLogSelect << Index;
+    // Page 1's status row and every row of page 2 are no choice: the click leaves everything, 完了
+    // included (a typed duration stays confirmable).
+    if (m_page == CustomDurationPage || (m_page == DurationPage && Index < 1))
+        return;
     m_showOKButton = false;
     if (m_page == StatusPage) {
         if (Index < 0 || Index >= m_statusRows.size())
@@ -221,10 +225,10 @@ void OnlineStatusView::slot_didselect_row_at(int Index)
         } else {
             apply(status, kOneDay);
         }
-    } else if (m_page == DurationPage) {
+    } else {
         const int durationIndex = Index - 1;
-        if (durationIndex < 0 || durationIndex >= m_durationRows.size())
-            return; // the status row (or the name editor) is not a choice here
+        if (durationIndex >= m_durationRows.size())
+            return;
         const QString duration = m_durationRows.at(durationIndex);
         if (duration == kCustomEntry) {
             m_timeCustomed = true;
