@@ -6,6 +6,7 @@
 #include "app/logger.h"
 #include "app/callsoundplayer.h"
 #include "app/popupwindow.h"
+#include "app/windowsizememory.h"
 #include "platform/browser.h"
 #include "platform/registryvalues.h"
 #include "platform/themesource.h"
@@ -184,22 +185,14 @@ void MainWindow::saveScreenSize()
 {
     if (m_screenName.isEmpty())
         return;
-    m_config->setValue(m_screenName + QStringLiteral("/W"), width());
-    m_config->setValue(m_screenName + QStringLiteral("/H"), height());
-    m_config->sync();
+    WindowSizeMemory::store(m_config, m_screenName, size());
 }
 
 void MainWindow::applyScreenSize(const QString &name, QSize minimum, QSize fallback)
 {
     if (minimum.isValid())
         setMinimumSize(minimum);
-    int w = m_config->value(name + QStringLiteral("/W")).toInt();
-    int h = m_config->value(name + QStringLiteral("/H")).toInt();
-    if (w <= 0 || h <= 0) {
-        w = fallback.width();
-        h = fallback.height();
-    }
-    resize(w, h);
+    resize(WindowSizeMemory::stored(m_config, name, fallback));
     m_config->sync();
 }
 

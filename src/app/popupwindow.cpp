@@ -3,6 +3,7 @@
 #include "api/settingdata.h"
 #include "app/callsoundplayer.h"
 #include "app/placeholderpage.h"
+#include "app/windowsizememory.h"
 #include "sip/keytoneplayer.h"
 #include "sip/sipphone.h"
 #include "storage/utility.h"
@@ -148,16 +149,8 @@ void PopupWindow::showTransferAddressView()
 
 void PopupWindow::placeWindow(bool center)
 {
-    int width = m_config ? m_config->value(kSizeName + QStringLiteral("/W")).toInt() : 0;
-    int height = m_config ? m_config->value(kSizeName + QStringLiteral("/H")).toInt() : 0;
-    if (width <= 0 || height <= 0) {
-        width = kDefaultWidth;
-        height = kDefaultHeight;
-    }
-    resize(width, height);
-    const QPoint pointer = QCursor::pos();
-    const QPoint centre = center ? Utility::screenUnderCursor().center() : pointer;
-    move(centre.x() - width / 2, centre.y() - height / 2);
+    const QSize size = WindowSizeMemory::stored(m_config, kSizeName, QSize(kDefaultWidth, kDefaultHeight));
+    WindowSizeMemory::placeCentred(this, size, center ? Utility::screenUnderCursor().center() : QCursor::pos());
 }
 
 void PopupWindow::playKeyTone(const QString &path)
@@ -172,11 +165,7 @@ void PopupWindow::slot_audio_devices_changed()
 
 void PopupWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_config) {
-        m_config->setValue(kSizeName + QStringLiteral("/W"), width());
-        m_config->setValue(kSizeName + QStringLiteral("/H"), height());
-        m_config->sync();
-    }
+    WindowSizeMemory::store(m_config, kSizeName, size());
     // Closing ends the call in progress: the consultation call if there is one (the engine serves the
     // hang-up that way), else the current call, declined while it rings. The in-call page does it
     // while emptying itself; before that page exists the window posts the hang-up itself.

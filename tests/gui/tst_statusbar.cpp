@@ -91,6 +91,7 @@ private Q_SLOTS:
         QTest::newRow("available: green, no check") << "着信可" << 0 << "green" << false;
         QTest::newRow("built-in absence: red") << "休憩中" << 1 << "red" << true;
         QTest::newRow("the user's own name: grey") << "外勤" << 2 << "grey" << true;
+        QTest::newRow("none stored: empty, grey, nothing to end") << "" << 2 << "grey" << false;
     }
     void chipColours()
     {

@@ -2,19 +2,21 @@
 
 #include "api/settingdata.h"
 #include "app/logger.h"
-#include "app/mainwindow.h"
 #include "sip/sipphone.h"
 #include "storage/settingkeys.h"
+#include "storage/utility.h"
+#include "views/calls/onlinestatusview.h"
 
 #include <QDebug>
 #include <QTimer>
 
 namespace {
 const QString kAvailable = QStringLiteral("着信可");
-const QStringList kAbsentStatuses{QStringLiteral("対応中"), QStringLiteral("会議中"), QStringLiteral("外出中"),
-                                  QStringLiteral("休憩中")};
+const QStringList kAbsentStatuses{QStringLiteral("対応中"), QStringLiteral("会議中"),
+                                  QStringLiteral("外出中"), QStringLiteral("休憩中")};
 const QString kEndTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 const QString kLogRegistration = QStringLiteral("[StatusBar] slot_registration_state %1");
+const char kLogHidePicker[] = "hideOnlineStatusView";
 constexpr int kFirstRefreshDelayMs = 200;
 
 // The text of a registration state (LinphoneRegistrationState).
@@ -35,7 +37,8 @@ QString registrationText(int state)
     }
 }
 
-// The chip's dot: 0 green (available), 1 red (a built-in absence), 2 grey (a name of the user's).
+// The chip's dot: 0 green (available), 1 red (a built-in absence), 2 grey (a name of the user's, or
+// none stored).
 int statusMode(const QString &name)
 {
     if (name == kAvailable)
@@ -44,8 +47,8 @@ int statusMode(const QString &name)
 }
 } // namespace
 
-StatusBar::StatusBar(QWidget *parent)
-    : QuickView(parent), m_settings(MainWindow::instance() ? MainWindow::instance()->settingData() : nullptr),
+StatusBar::StatusBar(SettingData *settings, QSettings *config, QWidget *parent)
+    : QuickView(parent), m_settings(settings), m_config(config),
       m_clock([] { return QDateTime::currentDateTime(); })
 {
     setFixedHeight(kHeight);
@@ -53,17 +56,25 @@ StatusBar::StatusBar(QWidget *parent)
     if (g_SipPhone)
         connect(g_SipPhone, &SipPhone::signal_registration_state, this, &StatusBar::slot_registration_state);
     if (m_settings) {
-        connect(m_settings, &SettingData::signal_onlinestatus_update, this, &StatusBar::slot_onlinestatus_update);
+        connect(m_settings, &SettingData::signal_onlinestatus_update, this,
+                &StatusBar::slot_onlinestatus_update);
         slot_onlinestatus_update(); // the stored status, until the server tells another
     }
     // The registration may have been reported before this bar existed: ask for a fresh report.
     QTimer::singleShot(kFirstRefreshDelayMs, this, &StatusBar::slot_refresh_rigister_click);
 }
 
+StatusBar::~StatusBar()
+{
+    // The picker writes the user's names and durations while the settings store still exists.
+    delete m_onlineStatusView;
+}
+
 void StatusBar::hideOnlineStatusView()
 {
-    // The online status picker is not part of this build yet: there is nothing to hide.
-    qDebug() << "hideOnlineStatusView";
+    qDebug() << kLogHidePicker;
+    if (m_onlineStatusView)
+        m_onlineStatusView->hide();
 }
 
 void StatusBar::slot_registration_state(int state, QString userId)
@@ -84,7 +95,19 @@ void StatusBar::slot_refresh_rigister_click()
 
 void StatusBar::slot_onlinestatus_click()
 {
-    // The online status picker is not part of this build yet: a click does nothing.
+    if (!m_onlineStatusView) {
+        m_onlineStatusView = new OnlineStatusView(m_settings, m_config); // sizes and places itself
+    } else if (m_onlineStatusView->isVisible()) {
+        if (m_onlineStatusView->isMinimized())
+            m_onlineStatusView->showNormal();
+        m_onlineStatusView->activateWindow();
+        m_onlineStatusView->raise();
+    } else {
+        m_onlineStatusView->restoreSize();
+    }
+    Utility::keepOnScreen(m_onlineStatusView);
+    m_onlineStatusView->viewWillAppear();
+    m_onlineStatusView->show();
 }
 
 void StatusBar::slot_onlinestatus_update()
@@ -92,11 +115,11 @@ void StatusBar::slot_onlinestatus_update()
     if (!m_settings)
         return;
     const SettingsMap accounts = m_settings->getAccounts();
-    // Before the first status answer nothing is stored: that is no absence either.
-    QString name = accounts.value(SettingKeys::statusName);
-    if (name.isEmpty())
-        name = kAvailable;
-    if (name == kAvailable) {
+    const QString name = accounts.value(SettingKeys::statusName);
+    // No name stored (before the first status answer) is shown as it is, with the grey dot. It has
+    // no end to check: clearing it at the next minute would wipe a status set elsewhere that this
+    // program has not read yet.
+    if (name == kAvailable || name.isEmpty()) {
         stopEndTimer();
         m_statusEnd = QDateTime();
     } else {

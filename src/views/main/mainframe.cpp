@@ -44,13 +44,11 @@ QString splitterStateKey(const QString &name)
 } // namespace
 
 MainFrame::MainFrame(QWidget *parent)
-    : QuickView(parent), m_controlView(new ControlView(this, this)), m_statusBar(new StatusBar(this)),
+    : QuickView(parent), m_settings(MainWindow::instance() ? MainWindow::instance()->settingData() : nullptr),
+      m_config(MainWindow::instance() ? MainWindow::instance()->config() : nullptr),
+      m_controlView(new ControlView(this, this)), m_statusBar(new StatusBar(m_settings, m_config, this)),
       m_splitter(new QSplitter(Qt::Horizontal, this))
 {
-    if (MainWindow *window = MainWindow::instance()) {
-        m_settings = window->settingData();
-        m_config = window->config();
-    }
     m_splitter->setStyleSheet(QString::fromLatin1(kSplitterLight));
 
     // Widgets over the document: [navigation | [status bar / splitter]].
