@@ -15,7 +15,8 @@ void AppPaths::init(const QString &programDir)
     const QString local = QDir(programDir).absoluteFilePath(QStringLiteral("data"));
     // An existing data directory must itself be writable; otherwise we must be able to create it.
     const bool writable = QFileInfo(local).isDir() ? QFileInfo(local).isWritable() : QFileInfo(programDir).isWritable();
-    g_dataDir = chooseDataDir(programDir, writable,
+    const bool installed = QFileInfo::exists(QDir(programDir).absoluteFilePath(QLatin1String(installedCopyMarker)));
+    g_dataDir = chooseDataDir(programDir, writable && !installed,
                               QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     g_perUser = !g_dataDir.startsWith(QDir(programDir).absolutePath() + QLatin1Char('/'));
     makePrivateDir(g_dataDir);

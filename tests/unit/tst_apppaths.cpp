@@ -33,6 +33,22 @@ private Q_SLOTS:
         }
     }
 
+    void installedCopyKeepsDataPerUserEvenWhenWritable()
+    {
+        QTemporaryDir program;
+        QTemporaryDir home;
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        QFile marker(program.filePath(AppPaths::installedCopyMarker));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        AppPaths::init(program.path());
+        QCOMPARE(AppPaths::dataDir(), QDir(home.path()).absoluteFilePath("vantuai/data"));
+        QVERIFY(AppPaths::usesPerUserLocation());
+        QVERIFY(QFileInfo(AppPaths::logDir()).isDir());
+        QCOMPARE(QDir(program.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{AppPaths::installedCopyMarker});
+    }
+
     void existingWorldReadableDataDirIsTightened()
     {
         QTemporaryDir program;

@@ -34,6 +34,14 @@ import wordmark  # noqa: E402
 
 ICO_PATH = "images/zezadaradezed.ico"
 ICO_SIZES = (16, 32, 48, 256)
+# The Linux desktop's icon theme: the same mark for the menu entry and the package.
+DESKTOP_ICON_DIR = "packaging/linux/icons/hicolor"
+DESKTOP_ICON_SIZES = (16, 24, 32, 48, 64, 128, 256, 512)
+
+
+def desktop_icon_files():
+    return ([f"{DESKTOP_ICON_DIR}/{n}x{n}/apps/vantuai.png" for n in DESKTOP_ICON_SIZES]
+            + [f"{DESKTOP_ICON_DIR}/scalable/apps/vantuai.svg"])
 
 # Colours of the two schemes.
 C = {
@@ -357,7 +365,8 @@ The program's own images: flat line glyphs on a 24-unit grid with round caps,
 in a light and a dark set. Everything here is drawn by `generate.py` (glyphs in
 `glyphs.py`, the name ヴァントゥAI as strokes in `wordmark.py`, no fonts), which
 writes the PNGs under `src/images/`, the program icon `src/images/zezadaradezed.ico`
-(PNG-in-ICO, 16, 32, 48 and 256 px), `src/images.qrc`, `src/images/manifest.tsv`
+(PNG-in-ICO, 16, 32, 48 and 256 px) and its Linux desktop icons under
+`packaging/linux/icons/hicolor/` (16 to 512 px and scalable), `src/images.qrc`, `src/images/manifest.tsv`
 (path and size of every image, read by the unit test `tst_images`) and this file.
 
 Generating is a developer step; the build only uses the committed files.
@@ -416,6 +425,13 @@ def generate(out_root, svg_dir=None):
                 pngs.append(f.read())
     with open(os.path.join(out_root, "src", ICO_PATH), "wb") as f:
         f.write(ico_bytes(pngs))
+    for size in DESKTOP_ICON_SIZES:
+        render(mark(C["accent"]["dark"], size)(),
+               os.path.join(out_root, f"{DESKTOP_ICON_DIR}/{size}x{size}/apps/vantuai.png"), size, size)
+    scalable = os.path.join(out_root, f"{DESKTOP_ICON_DIR}/scalable/apps/vantuai.svg")
+    os.makedirs(os.path.dirname(scalable), exist_ok=True)
+    with open(scalable, "w", encoding="utf-8") as f:
+        f.write(mark(C["accent"]["dark"], 256)())
     resources.insert(0, ICO_PATH)
     manifest.insert(1, f"{ICO_PATH}\t256\t256")
     rows.insert(0, f"| `zezadaradezed.ico` | 16, 32, 48, 256 | | program icon: window, tray, "
@@ -433,7 +449,8 @@ def generate(out_root, svg_dir=None):
 
 def generated_files(resources):
     return (["src/" + p for p in resources]
-            + ["src/images.qrc", "src/images/manifest.tsv", "tools/artwork/README.md"])
+            + ["src/images.qrc", "src/images/manifest.tsv", "tools/artwork/README.md"]
+            + desktop_icon_files())
 
 
 def image_files_on_disk(root):
