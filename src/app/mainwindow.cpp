@@ -8,6 +8,7 @@
 #include "app/popupwindow.h"
 #include "app/windowsizememory.h"
 #include "platform/browser.h"
+#include "platform/mpriscallkeys.h"
 #include "platform/registryvalues.h"
 #include "platform/themesource.h"
 #include "serviceconfig.h"
@@ -16,6 +17,7 @@
 #include "sip/transferpagehost.h"
 #include "storage/settingkeys.h"
 #include "storage/utility.h"
+#include "views/calls/oncallview.h"
 #include "views/main/loginview.h"
 #include "views/main/mainframe.h"
 #include "views/main/termsview.h"
@@ -99,6 +101,21 @@ MainWindow::MainWindow(Logger *logger, QWidget *parent) : QMainWindow(parent), m
     connect(engine, &SipPhone::signal_call_incoming, this, &MainWindow::slot_call_incoming);
     connect(engine, &SipPhone::signal_call_outcoming, this, &MainWindow::slot_call_outcoming);
     connect(engine, &SipPhone::signal_LinphoneCallUpdate, this, &MainWindow::slot_LinphoneCallUpdate);
+    // The headset's call button and the media keys follow the engine's calls and act through the
+    // in-call page's buttons.
+    m_mediaKeys = new MprisCallKeys(this);
+    connect(engine, &SipPhone::signal_LinphoneCallUpdate, m_mediaKeys, [this, engine] {
+        const bool ringing = engine->isIncomingRinging();
+        m_mediaKeys->setCall(ringing, !ringing && !engine->isIdle());
+    });
+    connect(m_mediaKeys, &MprisCallKeys::answerPressed, this, [this] {
+        if (OnCallView *page = m_popup ? m_popup->onCallView() : nullptr)
+            page->slot_answerbutton_click();
+    });
+    connect(m_mediaKeys, &MprisCallKeys::hangupPressed, this, [this] {
+        if (OnCallView *page = m_popup ? m_popup->onCallView() : nullptr)
+            page->slot_hangupbutton_click();
+    });
     m_mediaDevices = new QMediaDevices(this);
     connect(m_mediaDevices, &QMediaDevices::audioInputsChanged, this, &MainWindow::slot_audio_input_changed);
     connect(m_mediaDevices, &QMediaDevices::audioOutputsChanged, this, &MainWindow::slot_audio_output_changed);

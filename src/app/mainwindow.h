@@ -15,6 +15,7 @@ class MainFrame;
 class LoginView;
 class PopupWindow;
 class QAction;
+class MprisCallKeys;
 class QMediaDevices;
 class QMenu;
 class QSettings;
@@ -132,6 +133,7 @@ private:
     PopupWindow *m_popup = nullptr;
     QString m_screenName;
     QMediaDevices *m_mediaDevices;
+    MprisCallKeys *m_mediaKeys;
     QMenu *m_trayMenu;
     QSystemTrayIcon *m_trayIcon;
     QAction *m_openAction;

@@ -132,6 +132,8 @@ void PopupWindow::showOnCallView()
 {
     showPage(kOnCall);
     QTimer::singleShot(kOnCallRefreshDelayMs, onCallView(), &OnCallView::viewWillAppear);
+    // Enter and Escape answer and decline a ringing call.
+    onCallView()->setFocus(Qt::OtherFocusReason);
 }
 
 void PopupWindow::showTransferView()

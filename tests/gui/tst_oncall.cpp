@@ -14,6 +14,8 @@
 #include "views/calls/oncallview.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QTest>
@@ -145,6 +147,38 @@ private Q_SLOTS:
         QVERIFY(m_bed->waitFor([] { return g_SipPhone->isIdle(); }));
         QVERIFY(m_bed->waitFor([this] { return !popup()->isVisible(); }));
         QCOMPARE(status(), QString());
+    }
+
+    void callRingingWhileThePreviousEndIsQueuedKeepsRinging()
+    {
+        auto first = makeCaller();
+        ring(*first);
+        popup()->onCallView()->slot_hangupbutton_click();
+        // The engine ends the first call and takes the second before the screens see the first one's
+        // end: no GUI events are processed until the second call rings in the engine.
+        QDeadlineTimer deadline(15000);
+        while (!g_SipPhone->isIdle() && !deadline.hasExpired())
+            QThread::msleep(5);
+        QVERIFY(g_SipPhone->isIdle());
+        auto second = makeCaller({"bb_callid", "bb-call-0002"});
+        QVERIFY2(second->start(), qPrintable(second->describe()));
+        while (!g_SipPhone->isIncomingRinging() && !deadline.hasExpired())
+            QThread::msleep(5);
+        QVERIFY(g_SipPhone->isIncomingRinging());
+
+        // Now the first call's end closes the window; the second call rings on and can be answered.
+        QVERIFY2(m_bed->waitFor([this] { return popup()->isVisible() && prop("isBlinking").toBool(); }),
+                 qPrintable(second->describe()));
+        m_bed->spin(500);
+        QVERIFY2(!second->trace().receivedStatusCodes().contains(603), qPrintable(second->describe()));
+        QVERIFY(g_SipPhone->isIncomingRinging());
+        popup()->onCallView()->slot_answerbutton_click();
+        QVERIFY2(m_bed->waitFor([] { return g_SipPhone->snapshot().current.state == LinphoneCallStateStreamsRunning; }),
+                 qPrintable(second->describe()));
+        popup()->onCallView()->slot_hangupbutton_click();
+        QVERIFY(second->waitForFinished(15000));
+        QVERIFY(first->waitForFinished(15000));
+        QVERIFY(m_bed->waitFor([this] { return g_SipPhone->isIdle() && !popup()->isVisible(); }));
     }
 
     void answeredCallHoldMuteKeypad()

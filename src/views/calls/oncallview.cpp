@@ -10,6 +10,7 @@
 #include "storage/settingkeys.h"
 #include "views/calls/oncalldialerview.h"
 
+#include <QKeyEvent>
 #include <QTime>
 #include <QTimer>
 
@@ -145,8 +146,12 @@ void OnCallView::callUpdate(const QString &call, int state, const QString &speci
                 stopCallTimer();
                 setRootProperty("micSelected", false);
                 setRootProperty("pauseSelected", false);
+                // The window closes because its call has ended. A call that began to ring meanwhile
+                // (its event is queued behind this one) is not the window's to end.
+                m_closingForEndedCall = true;
                 if (MainWindow *window = MainWindow::instance())
                     window->hidePopupWindow();
+                m_closingForEndedCall = false;
                 m_callInfoFilled = false;
             }
             break;
@@ -271,6 +276,41 @@ void OnCallView::slot_answerbutton_click()
         window->setPopupWindowStayTop(false);
 }
 
+void OnCallView::keyPressEvent(QKeyEvent *event)
+{
+    const bool ringing = g_SipPhone && g_SipPhone->isIncomingRinging();
+    const bool inCall = g_SipPhone && !ringing && !g_SipPhone->isIdle();
+    const bool control = event->modifiers() == Qt::ControlModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (ringing) {
+            slot_answerbutton_click();
+            return;
+        }
+        break;
+    case Qt::Key_Escape:
+        if (ringing)
+            slot_hangupbutton_click();
+        return;
+    case Qt::Key_M:
+        if (control && inCall) {
+            slot_micbutton_click();
+            return;
+        }
+        break;
+    case Qt::Key_H:
+        if (control && inCall) {
+            slot_pausebutton_click();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QuickView::keyPressEvent(event);
+}
+
 void OnCallView::slot_callStateUpdate(QString message)
 {
     writeLog(kLogPhoneStatus + message);
@@ -298,6 +338,6 @@ void OnCallView::windowClosed()
     stopCallTimer();
     // Closing the popup ends the call, or declines it while it rings; with no call there is nothing to
     // end.
-    if (g_SipPhone && !g_SipPhone->isIdle())
+    if (!m_closingForEndedCall && g_SipPhone && !g_SipPhone->isIdle())
         g_SipPhone->requestHangup(kDeclined);
 }

@@ -13,7 +13,9 @@ class SettingData;
 // call is released: who is calling through which AI number and scenario, the call state and running
 // time, and the mute, keypad, hold, transfer, hang-up and answer buttons. Follows the engine's
 // call-update events; acts through the engine's posted requests. Created once by the popup window.
-// GUI thread.
+// Keys (the page takes the keyboard when it comes forward): while ringing Enter answers and Escape
+// declines; during a call Ctrl+M toggles mute and Ctrl+H hold, and Escape does nothing, so that no
+// stray key hangs up. GUI thread.
 class OnCallView : public QuickView {
     Q_OBJECT
 public:
@@ -42,6 +44,9 @@ public Q_SLOTS:
     void slot_LinphoneCallUpdate(QMap<QString, QString> params);
     void slot_callStateUpdate(QString message);
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void fillCallInformation();
     void callUpdate(const QString &call, int state, const QString &specialMessage);
@@ -54,6 +59,7 @@ private:
     QTimer *m_callTimer = nullptr;
     QDateTime m_callStart;
     bool m_callInfoFilled = false;
+    bool m_closingForEndedCall = false;
     QString m_mainText;
     QString m_sub1Text;
     QString m_sub2Text;
