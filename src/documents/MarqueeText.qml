@@ -25,6 +25,8 @@ Item {
     Text {
         id: label
         objectName: band.objectName + "Text"
+        // Names come from the far end: never read as markup.
+        textFormat: Text.PlainText
         anchors.verticalCenter: parent.verticalCenter
     }
 

@@ -195,6 +195,17 @@ QString Utility::displayText(const QString &displayName, const QString &userName
     return kUnknown;
 }
 
+QString Utility::shownPartyText(const QString &text)
+{
+    if (text.size() <= kShownPartyChars)
+        return text;
+    // Cut between characters, never inside a surrogate pair.
+    int cut = kShownPartyChars - 1;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut) + QChar(0x2026);
+}
+
 QString Utility::machineId()
 {
     // QSysInfo reads /etc/machine-id (or the D-Bus copy) on Linux and MachineGuid on Windows.

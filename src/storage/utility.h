@@ -42,6 +42,11 @@ public:
     // SIP core): the number shown for a user part, the text shown for a party.
     static QString shownNumber(const QString &userName);
     static QString displayText(const QString &displayName, const QString &userName);
+    // A text from the far end (caller name, organization, scenario) as a call screen's line shows it:
+    // at most kShownPartyChars characters, longer ones cut with "…" (a name of thousands of characters
+    // would otherwise scroll for ever, or not be drawn at all).
+    static constexpr int kShownPartyChars = 64;
+    static QString shownPartyText(const QString &text);
 
     // 32 lower-case hex digits: MD5 of host name, the system's machine id and the hardware address
     // of every interface that has one, in the system's order.

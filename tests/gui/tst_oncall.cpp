@@ -109,6 +109,9 @@ private Q_SLOTS:
             << QStringList{"山田 太郎", "株式会社サンプル商事", "0312345678", "代表受付(0501234567)"} << false;
         QTest::newRow("one outbound number: no sub 3; closing the popup declines")
             << QStringList() << 1 << QStringList{"山田 太郎", "株式会社サンプル商事", "0312345678", ""} << true;
+        QTest::newRow("caller name of 1 500 characters is cut for the header")
+            << QStringList{"caller_json", QStringLiteral("{\"name\":\"%1\",\"number\":\"0312345678\"}").arg(QString(1500, QChar(0x5C71)))}
+            << 1 << QStringList{QString(63, QChar(0x5C71)) + QChar(0x2026), "0312345678", "", ""} << false;
         QTest::newRow("anonymous without display name")
             << QStringList{"from_display", "", "from_user", "anonymous", "caller_hdr", "X-No-Caller"} << 2
             << QStringList{"非通知設定", "", "", ""} << false;

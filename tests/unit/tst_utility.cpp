@@ -323,6 +323,27 @@ private Q_SLOTS:
         QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(id).hasMatch(), qPrintable(id));
         QCOMPARE(Utility::machineId(), id);
     }
+
+    void shownPartyText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString kanji64 = QString(64, QChar(0x5C71));
+        QTest::newRow("short") << QStringLiteral("山田 太郎") << QStringLiteral("山田 太郎");
+        QTest::newRow("exactly the limit") << kanji64 << kanji64;
+        QTest::newRow("one more is cut") << kanji64 + QStringLiteral("田") << QString(63, QChar(0x5C71)) + QChar(0x2026);
+        QTest::newRow("thousands of characters") << QString(4000, QLatin1Char('a')) << QString(63, QLatin1Char('a')) + QChar(0x2026);
+        // A character outside the BMP across the cut stays whole (no lone surrogate).
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x93\x9E");
+        QTest::newRow("surrogate pair at the cut")
+            << QString(62, QLatin1Char('a')) + emoji + QStringLiteral("bbb") << QString(62, QLatin1Char('a')) + QChar(0x2026);
+    }
+    void shownPartyText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(Utility::shownPartyText(text), shown);
+    }
 };
 
 QTEST_MAIN(TestUtility)

@@ -8,6 +8,7 @@
 #include "sip/callupdateevent.h"
 #include "sip/sipphone.h"
 #include "storage/settingkeys.h"
+#include "storage/utility.h"
 #include "views/calls/oncalldialerview.h"
 
 #include <QKeyEvent>
@@ -103,6 +104,8 @@ void OnCallView::fillCallInformation()
             m_sub3Text += QLatin1Char('(') + party->aiPhoneNumber + QLatin1Char(')');
     }
 
+    for (QString *text : {&m_mainText, &m_sub1Text, &m_sub2Text, &m_sub3Text})
+        *text = Utility::shownPartyText(*text);
     writeLog(kLogLabels + m_mainText + QLatin1Char(' ') + m_sub1Text + QLatin1Char(' ') + m_sub2Text
              + QLatin1Char(' ') + m_sub3Text);
     setRootProperty("mainLabel", m_mainText);
