@@ -1,0 +1,23 @@
+#include "views/main/detailpageprofile.h"
+
+#include "storage/utility.h"
+#include "views/main/vantuschemehandler.h"
+
+#include <QString>
+#include <QWebEngineProfile>
+
+QString DetailPageProfile::userAgentSuffix()
+{
+    return QStringLiteral(" Identifier:") + Utility::machineId() + QStringLiteral(" deviceInfo:desktop-windows ver:1.1.8");
+}
+
+QWebEngineProfile *DetailPageProfile::prepare(PageLinkTarget *target)
+{
+    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    const QString suffix = userAgentSuffix();
+    if (!profile->httpUserAgent().endsWith(suffix))
+        profile->setHttpUserAgent(profile->httpUserAgent() + suffix);
+    if (!profile->urlSchemeHandler(VantuSchemeHandler::kScheme))
+        profile->installUrlSchemeHandler(VantuSchemeHandler::kScheme, new VantuSchemeHandler(target, profile));
+    return profile;
+}
