@@ -3,8 +3,21 @@
 #include "storage/utility.h"
 #include "views/main/vantuschemehandler.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QWebEngineProfile>
+#include <QWebEngineUrlScheme>
+#include <QtWebEngineQuick>
+
+void DetailPageProfile::prepareProcess()
+{
+    QWebEngineUrlScheme scheme(VantuSchemeHandler::kScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
+    QWebEngineUrlScheme::registerScheme(scheme);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QtWebEngineQuick::initialize();
+}
 
 QString DetailPageProfile::userAgentSuffix()
 {

@@ -10,6 +10,9 @@ class QWebEngineProfile;
 // GUI thread.
 class DetailPageProfile {
 public:
+    // Before the application object exists: registers the "devizo" scheme (host syntax, secure) and
+    // the shared graphics contexts the web engine needs. Costs nothing until a page is shown.
+    static void prepareProcess();
     // " Identifier:<machine id> deviceInfo:desktop-windows ver:1.1.8"
     static QString userAgentSuffix();
     // The default profile, prepared on the first call; target receives the pages' reload requests.

@@ -28,6 +28,8 @@ void HistoryView::viewWillAppear(int id)
 void HistoryView::clearHistory()
 {
     m_history->clearRows();
+    m_entries.clear();
+    m_nextPageUrl.clear(); // a page of the signed-out account is never asked for
 }
 
 void HistoryView::slot_update_history_data()
