@@ -83,6 +83,15 @@ class TstDetailPages : public QObject {
         }
         return found;
     }
+    // Shows the history tab and waits until its first rows are drawn.
+    HistoryView *showHistoryRows()
+    {
+        frame()->showHistoryList();
+        HistoryView *list = frame()->historyView();
+        if (!CallScreenBed::waitFor([&] { return QuickItems::isShown(list, QStringLiteral("historyRow1")) && !list->isLoading(); }, 15000))
+            return nullptr;
+        return list;
+    }
     QStringList pathsSince(int mark) const
     {
         QStringList paths;
@@ -103,7 +112,8 @@ private Q_SLOTS:
         QVERIFY(m_bed->signInAt(m_standin));
         window()->updateMainView();
         QVERIFY(frame());
-        window()->resize(760, 560);
+        window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
     }
     void cleanupTestCase()
     {
@@ -205,6 +215,7 @@ private Q_SLOTS:
         QFETCH(QString, trigger);
         const QString path = QStringLiteral("/api/mobile/contact/7");
         const QString oldCookie = cookie();
+        const int expiredBefore = m_bed->logText().count(QStringLiteral("[AddressDetailView] the cookie is expired"));
         if (trigger == QLatin1String("answer"))
             QVERIFY(m_standin.control(QStringLiteral("expire-sessions")).value(QStringLiteral("expired")).toInt() >= 1);
         else
@@ -220,8 +231,8 @@ private Q_SLOTS:
         QVERIFY(cookie() != oldCookie);
         QCOMPARE(sent.at(1).header("Cookie"), cookie());
         QVERIFY(pageText(detail).contains(QStringLiteral("連絡先情報")));
-        QCOMPARE(m_bed->logText().contains(QStringLiteral("[AddressDetailView] the cookie is expired")),
-                 trigger == QLatin1String("answer"));
+        const int expiredLines = m_bed->logText().count(QStringLiteral("[AddressDetailView] the cookie is expired"));
+        QCOMPARE(expiredLines - expiredBefore, trigger == QLatin1String("answer") ? 1 : 0);
     }
 
     // devizo://reload_contacts?id=12 asks the address book to reload and select outside contact 12;
@@ -234,24 +245,26 @@ private Q_SLOTS:
         QVERIFY(waitForPage(contact));
         const QString text = pageText(contact);
         evaluate(contact, "location.href = 'devizo://reload_contacts?id=12'; true");
-        QVERIFY(contacts.wait(10000));
-        QCOMPARE(contacts.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(contacts.count(), 1, 10000);
         QCOMPARE(contacts.at(0).at(0).toInt(), 12);
         QCOMPARE(contacts.at(0).at(1).toBool(), false);
         QVERIFY(!contact->overlay()->isVisible());
         QCOMPARE(pageText(contact), text);
 
         QSignalSpy history(window(), &MainWindow::signal_reload_history);
-        frame()->showHistoryList();
-        HistoryView *list = frame()->historyView();
-        QVERIFY(CallScreenBed::waitFor([&] { return list->model()->rowCount() > 0 && !list->isLoading(); }, 15000));
+        HistoryView *list = showHistoryRows();
+        QVERIFY(list);
         QVERIFY(QuickItems::click(list, QStringLiteral("historyRow0")));
         HistoryDetailView *call = frame()->historyDetailView();
         QVERIFY(waitForPage(call));
         const int mark = m_standin.requestCount();
         evaluate(call, "location.href = 'devizo://reload_all'; true");
-        QVERIFY(history.wait(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(history.count(), 1, 10000);
         QVERIFY(CallScreenBed::waitFor([&] { return requestsFor("/api/mobile/callHistory", mark).size() == 1; }, 15000));
+        // The reloaded list selects the call again and loads its page again.
+        const QString callPage = QStringLiteral("/api/mobile/callHistory/%1").arg(call->itemId());
+        QVERIFY(CallScreenBed::waitFor([&] { return requestsFor(callPage, mark).size() == 1; }, 15000));
+        QVERIFY(waitForPage(call));
         QCOMPARE(contacts.count(), 1);
     }
 
@@ -259,6 +272,7 @@ private Q_SLOTS:
     // retry button loads again.
     void failureTexts()
     {
+        frame()->showAddressList();
         const QString server = m_standin.address();
         m_bed->setAccounts({{SettingKeys::serverAddr, QStringLiteral("127.0.0.1:%1").arg(FreePort::take())}});
         AddressDetailView *detail = showContact(8, true);
@@ -295,7 +309,8 @@ private Q_SLOTS:
     {
         AddressDetailView *detail = showContact(11, false);
         QVERIFY(waitForPage(detail));
-        detail->page()->triggerAction(QWebEnginePage::SelectAll);
+        evaluate(detail, "getSelection().selectAllChildren(document.body); true");
+        QVERIFY(CallScreenBed::waitFor([&] { return detail->page()->hasSelection(); }, 10000));
         Q_EMIT detail->webView()->customContextMenuRequested(QPoint(20, 20));
         QMenu *menu = detail->webView()->findChild<QMenu *>();
         QVERIFY(menu);
@@ -303,6 +318,7 @@ private Q_SLOTS:
         QCOMPARE(menu->actions().size(), 1);
         QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("Copy"));
         QApplication::clipboard()->clear();
+        detail->webView()->setFocus(); // as the right click gives it
         menu->actions().at(0)->trigger();
         menu->close();
         QVERIFY(CallScreenBed::waitFor([] { return QApplication::clipboard()->text().contains(QStringLiteral("連絡先情報")); }, 10000));
@@ -328,9 +344,8 @@ private Q_SLOTS:
         QTest::qWait(300); // the page's first frame reaches the widget
         QVERIFY(QuickItems::saveScreenshot(window(), QStringLiteral("detail_address_") + scheme));
 
-        frame()->showHistoryList();
-        HistoryView *list = frame()->historyView();
-        QVERIFY(CallScreenBed::waitFor([&] { return list->model()->rowCount() > 0 && !list->isLoading(); }, 15000));
+        HistoryView *list = showHistoryRows();
+        QVERIFY(list);
         QVERIFY(QuickItems::click(list, QStringLiteral("historyRow1")));
         HistoryDetailView *call = frame()->historyDetailView();
         QVERIFY(waitForPage(call));

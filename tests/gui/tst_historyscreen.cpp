@@ -64,6 +64,9 @@ class TstHistoryScreen : public QObject {
         frame()->showHistoryList();
         QTRY_COMPARE_WITH_TIMEOUT(rows(), expectedRows, 15000);
         QTRY_VERIFY(!view()->isLoading());
+        // The rows are drawn with the document's next frame.
+        if (expectedRows > 0)
+            QTRY_VERIFY(QuickItems::isShown(view(), QStringLiteral("historyRow0")));
     }
 
 private Q_SLOTS:
@@ -78,6 +81,8 @@ private Q_SLOTS:
         QVERIFY(m_bed->signInAt(m_standin));
         m_bed->window()->updateMainView();
         QVERIFY(frame());
+        m_bed->window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_bed->window()));
     }
     void cleanupTestCase() { m_bed.reset(); }
 

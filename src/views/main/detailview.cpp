@@ -138,7 +138,8 @@ void DetailView::onFailedPageText(const QString &text)
     // A failed navigation away from a good page (a devizo link) leaves that page shown.
     if (!m_lastPageText.isEmpty() && text == m_lastPageText)
         return;
-    if (text.contains(kUnreachablePageText)) {
+    // A refused certificate also ends on the engine's "can't be reached" page; the network is fine.
+    if (text.contains(kUnreachablePageText) && !m_page->certificateRefused()) {
         showError(kNetworkErrorText);
         return;
     }

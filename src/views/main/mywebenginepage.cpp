@@ -7,7 +7,11 @@
 
 MyWebEnginePage::MyWebEnginePage(QObject *parent) : QWebEnginePage(parent)
 {
-    connect(this, &QWebEnginePage::certificateError, this, &PageTrust::decide);
+    connect(this, &QWebEnginePage::loadStarted, this, [this]() { m_certificateRefused = false; });
+    connect(this, &QWebEnginePage::certificateError, this, [this](const QWebEngineCertificateError &error) {
+        if (!PageTrust::decide(error))
+            m_certificateRefused = true;
+    });
 }
 
 void MyWebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,

@@ -11,10 +11,17 @@ class MyWebEnginePage : public QWebEnginePage {
 public:
     explicit MyWebEnginePage(QObject *parent = nullptr);
 
+    // Whether the current load was refused for its server certificate (the engine then shows its
+    // "can't be reached" page, which is not a network failure). Cleared when a load starts.
+    bool certificateRefused() const { return m_certificateRefused; }
+
 Q_SIGNALS:
     void signal_unauthorized();
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
                                   const QString &sourceID) override;
+
+private:
+    bool m_certificateRefused = false;
 };

@@ -2,7 +2,6 @@
 
 #include "views/main/pagelinktarget.h"
 
-#include <QPointer>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebEngineUrlRequestJob>
