@@ -279,7 +279,8 @@ private Q_SLOTS:
         const bool network = waitForOverlayText(detail, DetailView::kNetworkErrorText);
         m_bed->setAccounts({{SettingKeys::serverAddr, server}});
         QVERIFY(network);
-        QVERIFY(QuickItems::saveScreenshot(detail, QStringLiteral("detail_network_error")));
+        QTest::qWait(200); // the overlay's next frame
+        QVERIFY(QuickItems::saveScreenshot(window(), QStringLiteral("detail_network_error")));
 
         const QString path = QStringLiteral("/api/mobile/staff/9");
         QVERIFY(m_standin.setFault(path, QStringLiteral("http500"), {{"count", 1}}));
