@@ -16,6 +16,7 @@
 #include "storage/settingkeys.h"
 #include "views/common/emptyerrorview.h"
 #include "views/main/addressdetailview.h"
+#include "views/main/addressview.h"
 #include "views/main/detailpageprofile.h"
 #include "views/main/historydetailview.h"
 #include "views/main/historylistmodel.h"
@@ -235,21 +236,28 @@ private Q_SLOTS:
         QCOMPARE(expiredLines - expiredBefore, trigger == QLatin1String("answer") ? 1 : 0);
     }
 
-    // devizo://reload_contacts?id=12 asks the address book to reload and select outside contact 12;
-    // devizo://reload_all on the history tab reloads the history. The page stays as it was.
+    // devizo://reload_contacts?id=12 reloads the directory and selects outside contact 12, whose page
+    // loads again; devizo://reload_all on the history tab reloads the history and the selected call.
     void devizoLinks()
     {
         QSignalSpy contacts(window(), &MainWindow::signal_reload_contacts);
         frame()->showAddressList();
-        AddressDetailView *contact = showContact(12, false);
+        AddressView *book = frame()->addressView();
+        QVERIFY(CallScreenBed::waitFor([&] { return m_bed->settings()->addressLoadState == SettingData::Loaded; }, 20000));
+        AddressDetailView *contact = showContact(3, true);
         QVERIFY(waitForPage(contact));
-        const QString text = pageText(contact);
+        int mark = m_standin.requestCount();
         evaluate(contact, "location.href = 'devizo://reload_contacts?id=12'; true");
         QTRY_COMPARE_WITH_TIMEOUT(contacts.count(), 1, 10000);
         QCOMPARE(contacts.at(0).at(0).toInt(), 12);
         QCOMPARE(contacts.at(0).at(1).toBool(), false);
-        QVERIFY(!contact->overlay()->isVisible());
-        QCOMPARE(pageText(contact), text);
+        QVERIFY(CallScreenBed::waitFor([&] { return requestsFor("/api/mobile/getDirectories", mark).size() > 0; }, 15000));
+        QVERIFY(CallScreenBed::waitFor([&] { return requestsFor("/api/mobile/contact/12", mark).size() == 1; }, 20000));
+        QCOMPARE(book->selectedId(), 12);
+        QCOMPARE(book->selectedIsStaff(), false);
+        QCOMPARE(frame()->splitter()->widget(1), contact);
+        QVERIFY(waitForPage(contact));
+        QVERIFY(pageText(contact).contains(QStringLiteral("連絡先情報")));
 
         QSignalSpy history(window(), &MainWindow::signal_reload_history);
         HistoryView *list = showHistoryRows();
@@ -257,7 +265,7 @@ private Q_SLOTS:
         QVERIFY(QuickItems::click(list, QStringLiteral("historyRow0")));
         HistoryDetailView *call = frame()->historyDetailView();
         QVERIFY(waitForPage(call));
-        const int mark = m_standin.requestCount();
+        mark = m_standin.requestCount();
         evaluate(call, "location.href = 'devizo://reload_all'; true");
         QTRY_COMPARE_WITH_TIMEOUT(history.count(), 1, 10000);
         QVERIFY(CallScreenBed::waitFor([&] { return requestsFor("/api/mobile/callHistory", mark).size() == 1; }, 15000));
