@@ -650,11 +650,15 @@ void TestSettingData::lateRepeatOfFirstHistoryPageMeetsGuard()
     // Nothing else arrives: a second copy of the page would have been asked for with the new cookie.
     QTest::qWait(m_data->timing().retryDelayMs);
     QCOMPARE(m_data->historyDataList.size(), 20);
+    // The older load, the newer one and the newer one's repeat; the older repeat never went out. (One
+    // or two silent logins in between, by when the second refusal arrived.)
     QStringList paths;
-    for (const LoggedRequest &request : m_standin.requests(mark))
-        paths.append(request.path);
-    QCOMPARE(paths, QStringList({"/api/mobile/callHistory", "/api/mobile/callHistory", "/api/mobile/login",
-                                 "/api/mobile/callHistory"}));
+    for (const LoggedRequest &request : m_standin.requests(mark)) {
+        if (request.path != QLatin1String("/api/mobile/login"))
+            paths.append(request.path);
+    }
+    QCOMPARE(paths, QStringList(3, QStringLiteral("/api/mobile/callHistory")));
+    QVERIFY(m_standin.requests(mark).at(2).path == QLatin1String("/api/mobile/login"));
     // One result for the refused repeat (empty, load still running) and one for the loaded page.
     QCOMPARE(result.count(), 2);
     QCOMPARE(result.at(0).at(0).toString(), QString());
