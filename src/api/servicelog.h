@@ -11,6 +11,10 @@ inline QString success(const QString &op, bool ok) { return QStringLiteral("[%1]
 inline QString retMessage(const QString &op, const QString &message) { return QStringLiteral("[%1] ret_message :%2").arg(op, message); }
 inline QString cookieExpired(const QString &op) { return QStringLiteral("[%1] the cookie is expired").arg(op); }
 inline QString alreadyInitial(const QString &op) { return QStringLiteral("[%1] already initial").arg(op); }
+inline QString staleRepeat(const QString &op)
+{
+    return QStringLiteral("[%1] repeat dropped: a newer load replaced its list").arg(op);
+}
 inline QString loginStart(const QString &op) { return QStringLiteral("[%1]").arg(op); }
 inline QString loginReplyError(const QString &op, const QString &error) { return QStringLiteral("[%1] reply error : :%2").arg(op, error); }
 inline QString loginFailed(const QString &op, const QString &message) { return QStringLiteral("[%1] failed :%2").arg(op, message); }

@@ -117,11 +117,14 @@ private:
     // Silent re-login of a single sign-on user.
     void renewSingleSignOn(const QString &provider);
 
-    void requestHistoryPage(const QString &url, bool fromScreen);
+    void requestHistoryPage(const QString &url, int repeatOf);
     void storeOnlineStatus(const QString &name, const QString &startAt, const QString &endAt);
 
     QNetworkAccessManager *m_network;
     MainViewHost *m_host;
     Timing m_timing;
     bool loginInProgress = false;
+    // Numbers the first-page loads of the history, so that a repeat after an expired login knows
+    // whether its load is still the running one.
+    int m_historyLoadNumber = 0;
 };

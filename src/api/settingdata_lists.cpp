@@ -66,12 +66,14 @@ void SettingData::getAddressContactList(int page)
 
 void SettingData::getHistoryDataList(const QString &url)
 {
-    requestHistoryPage(url, true);
+    requestHistoryPage(url, 0);
 }
 
-// fromScreen: a screen asks; false for the repeat after an expired login, which continues a load
-// that is already running and so must not meet the "already initial" guard of the first page.
-void SettingData::requestHistoryPage(const QString &url, bool fromScreen)
+// repeatOf: 0 when a screen asks; for the repeat after an expired login, the number of the load it
+// repeats. A repeat that still belongs to the running load carries on with it. Any other request of
+// the first page meets the "already initial" guard, a late repeat included: when a newer load has
+// started in the two seconds before the repeat, running both would fill the list twice.
+void SettingData::requestHistoryPage(const QString &url, int repeatOf)
 {
     const QString operation = QStringLiteral("getHistoryDataList");
     if (!passesSignedInGuard(operation)) {
@@ -79,13 +81,22 @@ void SettingData::requestHistoryPage(const QString &url, bool fromScreen)
         Q_EMIT signal_get_history_result(QString());
         return;
     }
-    if (fromScreen && url.isEmpty() && historyLoadState != NotLoaded) {
+    const bool continuesLoad = repeatOf != 0 && repeatOf == m_historyLoadNumber && historyLoadState == Loading;
+    if (url.isEmpty() && !continuesLoad && historyLoadState != NotLoaded) {
         writeLog(ServiceLog::alreadyInitial(operation), 1);
         Q_EMIT signal_get_history_result(QString());
         return;
     }
-    if (url.isEmpty())
+    if (!url.isEmpty() && repeatOf != 0 && !continuesLoad) {
+        // The list this page would extend was replaced by a newer load, which reports for itself.
+        writeLog(ServiceLog::staleRepeat(operation), 1);
+        return;
+    }
+    if (url.isEmpty()) {
         historyDataList.clear();
+        if (!continuesLoad)
+            ++m_historyLoadNumber;
+    }
     historyLoadState = Loading;
 
     ReplyActions actions;
@@ -102,7 +113,7 @@ void SettingData::requestHistoryPage(const QString &url, bool fromScreen)
         historyLoadState = LoadFailed;
         Q_EMIT signal_get_history_result(QString());
     };
-    actions.repeat = [this, url]() { requestHistoryPage(url, false); };
+    actions.repeat = [this, url, number = m_historyLoadNumber]() { requestHistoryPage(url, number); };
     // The next page's URL is requested exactly as the server sent it.
     sendServiceRequest(operation, QStringLiteral("GET"), url.isEmpty() ? serviceUrl(QStringLiteral("callHistory")) : url,
                        QString(), std::move(actions));

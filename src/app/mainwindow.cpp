@@ -551,6 +551,16 @@ int MainWindow::currentTab() const
     return m_mainFrame ? m_mainFrame->currentTab() : -1;
 }
 
+void MainWindow::reloadHistoryFromPage()
+{
+    Q_EMIT signal_reload_history();
+}
+
+void MainWindow::reloadContactsFromPage(int id, bool isStaff)
+{
+    Q_EMIT signal_reload_contacts(id, isStaff);
+}
+
 // ---- audio devices -------------------------------------------------------------------------------------
 
 void MainWindow::useDefaultDevices()

@@ -3,6 +3,7 @@
 #include "api/mainviewhost.h"
 #include "app/linktarget.h"
 #include "sip/sipphoneoptions.h"
+#include "views/main/pagelinktarget.h"
 
 #include <QMainWindow>
 #include <QMap>
@@ -31,7 +32,7 @@ class TransferPageHost;
 // routes the engine's call signals to the popup window, follows the system's dark mode and audio
 // devices, and signs the user out when the program's version changed. Exactly one exists; every
 // other class reaches it through instance(). GUI thread only.
-class MainWindow : public QMainWindow, public MainViewHost, public LinkTarget {
+class MainWindow : public QMainWindow, public MainViewHost, public LinkTarget, public PageLinkTarget {
     Q_OBJECT
 public:
     static constexpr char kVersion[] = "1.1.8";
@@ -54,6 +55,9 @@ public:
     // LinkTarget
     void bringToFront() override;
     void redavUVClineProtocol(const QString &text) override;
+    // PageLinkTarget: the detail pages' "devizo" links.
+    void reloadHistoryFromPage() override;
+    void reloadContactsFromPage(int id, bool isStaff) override;
 
     void showLoginView();
     void clearLogin();
@@ -77,7 +81,7 @@ public:
     void showBlankDetail();
     void clearContactDetail();
     void showHistoryDetail(int id);
-    int currentTab() const;
+    int currentTab() const override;
 
     // Choice of the default devices at first start (no device settings stored yet).
     void useDefaultDevices();

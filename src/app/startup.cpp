@@ -10,24 +10,13 @@
 #include "app/server.h"
 #include "platform/registryvalues.h"
 #include "platform/terminationsignals.h"
+#include "views/main/detailpageprofile.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QSharedMemory>
-#include <QWebEngineUrlScheme>
-#include <QtWebEngineQuick>
 
 namespace {
-// The scheme the account server's pages use to talk back; it must be known before the application
-// object exists.
-void registerPageScheme()
-{
-    QWebEngineUrlScheme scheme("devizo");
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
-    QWebEngineUrlScheme::registerScheme(scheme);
-}
-
 // The running instance answers on its socket. No answer means the marker is left over from an
 // instance that crashed: detaching from it lets the system remove it, and this start carries on.
 enum class Handover { Delivered, StaleMarker };
@@ -50,9 +39,9 @@ int Startup::run(int argc, char *argv[])
 {
     QSharedMemory marker(InstanceNames::markerKey());
 
-    registerPageScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QtWebEngineQuick::initialize();
+    // The scheme the account server's pages use to talk back must be known before the application
+    // object exists; the web engine itself starts with the first detail page.
+    DetailPageProfile::prepareProcess();
     MyApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vantuai"));
 

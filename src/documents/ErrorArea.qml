@@ -7,6 +7,8 @@ Item {
     property AppPalette pal
     property string errTitle: ""
     property string errString: ""
+    // The list screens hide the retry button when there is nothing to retry (no entries at all).
+    property bool retryVisible: true
     signal retry()
 
     visible: errString !== ""
@@ -40,6 +42,7 @@ Item {
         }
         Rectangle {
             objectName: "retryButton"
+            visible: area.retryVisible
             anchors.horizontalCenter: parent.horizontalCenter
             width: 90
             height: 30

@@ -10,6 +10,7 @@
 #include "views/main/addressdetailview.h"
 #include "views/main/addressview.h"
 #include "views/main/controlview.h"
+#include "views/main/detailpageprofile.h"
 #include "views/main/historydetailview.h"
 #include "views/main/historyview.h"
 #include "views/main/mainframe.h"
@@ -321,6 +322,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
+    DetailPageProfile::prepareProcess(); // the detail panes hold web views
     QApplication app(argc, argv);
     int status = 0;
     {

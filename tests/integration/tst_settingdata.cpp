@@ -90,6 +90,7 @@ private Q_SLOTS:
     void directoryFailureKeepsPages();
     void historyPages_data();
     void historyPages();
+    void lateRepeatOfFirstHistoryPageMeetsGuard();
     void outboundNumbers_data();
     void outboundNumbers();
 
@@ -627,6 +628,41 @@ void TestSettingData::historyPages()
     QCOMPARE(result.count(), 1);
     QCOMPARE(result.at(0).at(0).toString(), QString());
     QCOMPARE(m_data->historyDataList.size(), 45);
+}
+
+// The first page is asked for while the login has expired; before its repeat (two seconds later) the
+// screen starts a newer first-page load, which expires too. The newer load's repeat fills the list;
+// the older repeat meets the "already initial" guard instead of loading the same page a second time.
+void TestSettingData::lateRepeatOfFirstHistoryPageMeetsGuard()
+{
+    QVERIFY(signIn());
+    QVERIFY(m_standin.control(QStringLiteral("expire-sessions")).value(QStringLiteral("expired")).toInt() >= 1);
+    QSignalSpy result(m_data.get(), &SettingData::signal_get_history_result);
+    const int mark = m_standin.requestCount();
+
+    m_data->getHistoryDataList(QString());
+    QVERIFY(waitForRequests(mark, 1).size() == 1);
+    m_data->historyLoadState = SettingData::NotLoaded; // the screen is shown again
+    m_data->getHistoryDataList(QString());
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_data->historyLoadState, int(SettingData::Loaded), 15000);
+    QCOMPARE(m_data->historyDataList.size(), 20);
+    // Nothing else arrives: a second copy of the page would have been asked for with the new cookie.
+    QTest::qWait(m_data->timing().retryDelayMs);
+    QCOMPARE(m_data->historyDataList.size(), 20);
+    // The older load, the newer one and the newer one's repeat; the older repeat never went out. (One
+    // or two silent logins in between, by when the second refusal arrived.)
+    QStringList paths;
+    for (const LoggedRequest &request : m_standin.requests(mark)) {
+        if (request.path != QLatin1String("/api/mobile/login"))
+            paths.append(request.path);
+    }
+    QCOMPARE(paths, QStringList(3, QStringLiteral("/api/mobile/callHistory")));
+    QVERIFY(m_standin.requests(mark).at(2).path == QLatin1String("/api/mobile/login"));
+    // One result for the refused repeat (empty, load still running) and one for the loaded page.
+    QCOMPARE(result.count(), 2);
+    QCOMPARE(result.at(0).at(0).toString(), QString());
+    QVERIFY(!result.at(1).at(0).toString().isEmpty());
 }
 
 void TestSettingData::outboundNumbers_data()

@@ -109,6 +109,9 @@ class StandinHandler(BaseHTTPRequestHandler):
                 elif fault.kind == "success_text":
                     self._send(self._success_as_text(self._dispatch(request)))
                     return
+                elif fault.kind == "console_unauthorized":
+                    self._send(self._console_unauthorized(self._dispatch(request)))
+                    return
                 else:
                     self._send(self._fault_response(fault))
                     return
@@ -118,6 +121,14 @@ class StandinHandler(BaseHTTPRequestHandler):
     def _success_as_text(response):
         # The normal answer with `success` sent as the text "true" instead of the JSON value.
         response.body = response.body.replace(b'"success":true', b'"success":"true"', 1)
+        return response
+
+    @staticmethod
+    def _console_unauthorized(response):
+        # The normal page with a script that reports an expired login on the console, as the
+        # service's pages do when their own requests are refused.
+        response.body = response.body.replace(
+            b"</body>", b"<script>console.log('unauthorized: session expired');</script></body>", 1)
         return response
 
     @staticmethod

@@ -12,7 +12,8 @@ import time
 import company
 
 AVAILABLE = "着信可"
-FAULT_KINDS = ("delay", "http500", "html", "malformed", "drop", "unauthenticated", "success_text")
+FAULT_KINDS = ("delay", "http500", "html", "malformed", "drop", "unauthenticated", "success_text",
+               "console_unauthorized")
 TIME_FORMAT = "%Y-%m-%d %H:%M:%S"
 
 

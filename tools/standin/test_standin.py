@@ -371,6 +371,14 @@ class StandinTest(unittest.TestCase):
                 self.assertEqual(got, status)
                 check(raw)
                 self.assertEqual(self.request("POST", path, cookie=cookie)[0], 200)  # count used
+        with self.subTest(kind="console_unauthorized"):
+            page = "/api/mobile/staff/1"
+            self.control("fault", {"path": page, "kind": "console_unauthorized", "count": 1})
+            status, text = self.page(page, cookie, "light")
+            self.assertEqual(status, 200)
+            self.assertIn("console.log('unauthorized", text)
+            self.assertIn("社員情報", text)
+            self.assertNotIn("console.log", self.page(page, cookie, "light")[1])  # count used
         with self.subTest(kind="drop"):
             self.control("fault", {"path": path, "kind": "drop"})
             with self.assertRaises((http.client.RemoteDisconnected, ConnectionError)):

@@ -1,19 +1,27 @@
 #include "views/main/addressdetailview.h"
 
-#include "views/common/emptyerrorview.h"
+#include <QDebug>
 
-#include <QGridLayout>
-
-AddressDetailView::AddressDetailView(QWidget *parent) : QWidget(parent), m_overlay(new EmptyErrorView(this))
+AddressDetailView::AddressDetailView(SettingData *settings, PageLinkTarget *linkTarget, QWidget *parent)
+    : DetailView(settings, linkTarget, QStringLiteral("[AddressDetailView]"), parent)
 {
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    grid->addWidget(m_overlay, 0, 0);
 }
 
 void AddressDetailView::load(int id, bool isStaff)
 {
-    m_itemId = id;
     m_isStaff = isStaff;
+    loadItem(id);
+}
+
+QUrl AddressDetailView::pageUrl(const QString &server) const
+{
+    if (itemId() == 0)
+        return QUrl(QStringLiteral("https://%1/desktop/contact/post").arg(server));
+    const QString kind = m_isStaff ? QStringLiteral("staff") : QStringLiteral("contact");
+    return QUrl(QStringLiteral("https://%1/api/mobile/%2/%3").arg(server, kind).arg(itemId()));
+}
+
+void AddressDetailView::aboutToLoad(const QUrl &url)
+{
+    qDebug().noquote() << "Load url: " + url.toString();
 }

@@ -1,24 +1,23 @@
 #pragma once
 
-#include <QWidget>
+#include "views/main/detailview.h"
 
-class EmptyErrorView;
-
-// The right pane showing a contact's card (id 0: the form for a new contact).
-// The page itself comes from the account server; until it is shown here the pane holds the
-// busy/error overlay on its own. GUI thread.
-class AddressDetailView : public QWidget {
+// The right pane of the address book: a colleague's card, an outside contact's card, or (id 0) the
+// form for a new contact. The address list calls load() through MainFrame::showContactDetail every
+// time a contact is selected, also for the contact already shown. GUI thread.
+class AddressDetailView : public DetailView {
     Q_OBJECT
 public:
-    explicit AddressDetailView(QWidget *parent = nullptr);
+    AddressDetailView(SettingData *settings, PageLinkTarget *linkTarget, QWidget *parent = nullptr);
 
     void load(int id, bool isStaff);
 
-    int itemId() const { return m_itemId; }
     bool isStaff() const { return m_isStaff; }
 
+protected:
+    QUrl pageUrl(const QString &server) const override;
+    void aboutToLoad(const QUrl &url) override;
+
 private:
-    EmptyErrorView *m_overlay;
-    int m_itemId = -1;
     bool m_isStaff = true;
 };

@@ -1,18 +1,16 @@
 #include "views/main/historydetailview.h"
 
-#include "views/common/emptyerrorview.h"
-
-#include <QGridLayout>
-
-HistoryDetailView::HistoryDetailView(QWidget *parent) : QWidget(parent), m_overlay(new EmptyErrorView(this))
+HistoryDetailView::HistoryDetailView(SettingData *settings, PageLinkTarget *linkTarget, QWidget *parent)
+    : DetailView(settings, linkTarget, QStringLiteral("[HistoryDetailView]"), parent)
 {
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    grid->addWidget(m_overlay, 0, 0);
 }
 
 void HistoryDetailView::load(int id)
 {
-    m_itemId = id;
+    loadItem(id);
+}
+
+QUrl HistoryDetailView::pageUrl(const QString &server) const
+{
+    return QUrl(QStringLiteral("https://%1/api/mobile/callHistory/%2").arg(server).arg(itemId()));
 }

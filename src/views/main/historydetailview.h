@@ -1,22 +1,16 @@
 #pragma once
 
-#include <QWidget>
+#include "views/main/detailview.h"
 
-class EmptyErrorView;
-
-// The right pane showing the details of one call.
-// The page itself comes from the account server; until it is shown here the pane holds the
-// busy/error overlay on its own. GUI thread.
-class HistoryDetailView : public QWidget {
+// The right pane of the call history: the details of one call. The history list calls load() through
+// MainFrame::showHistoryDetail when a call is selected or selected again after a reload. GUI thread.
+class HistoryDetailView : public DetailView {
     Q_OBJECT
 public:
-    explicit HistoryDetailView(QWidget *parent = nullptr);
+    HistoryDetailView(SettingData *settings, PageLinkTarget *linkTarget, QWidget *parent = nullptr);
 
     void load(int id);
 
-    int itemId() const { return m_itemId; }
-
-private:
-    EmptyErrorView *m_overlay;
-    int m_itemId = -1;
+protected:
+    QUrl pageUrl(const QString &server) const override;
 };

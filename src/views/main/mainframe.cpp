@@ -142,8 +142,12 @@ QWidget *MainFrame::ensureListView(Tab tab)
         }
         return m_addressView;
     case HistoryTab:
-        if (!m_historyView)
-            m_historyView = new HistoryView;
+        if (!m_historyView) {
+            m_historyView = new HistoryView(m_settings, this);
+            // The reload link (and the detail pages' reload) reach the list through the main window.
+            if (MainWindow *window = MainWindow::instance())
+                connect(window, &MainWindow::signal_reload_history, m_historyView, &HistoryView::slot_reload_history);
+        }
         return m_historyView;
     case SettingTab:
         break;
@@ -194,8 +198,10 @@ void MainFrame::showInRightPane(QWidget *view)
 
 void MainFrame::showContactDetail(int id, bool isStaff)
 {
-    if (!m_addressDetailView)
-        m_addressDetailView = new AddressDetailView;
+    if (!m_addressDetailView) {
+        m_addressDetailView = new AddressDetailView(m_settings, MainWindow::instance());
+        followAppearance(m_addressDetailView);
+    }
     showInRightPane(m_addressDetailView);
     m_addressDetailView->load(id, isStaff);
     broadcastAppearance();
@@ -203,8 +209,10 @@ void MainFrame::showContactDetail(int id, bool isStaff)
 
 void MainFrame::showHistoryDetail(int id)
 {
-    if (!m_historyDetailView)
-        m_historyDetailView = new HistoryDetailView;
+    if (!m_historyDetailView) {
+        m_historyDetailView = new HistoryDetailView(m_settings, MainWindow::instance());
+        followAppearance(m_historyDetailView);
+    }
     showInRightPane(m_historyDetailView);
     m_historyDetailView->load(id);
     broadcastAppearance();
@@ -269,6 +277,12 @@ void MainFrame::applyBlankPageStyle(bool dark)
 {
     if (m_blankPage)
         m_blankPage->setStyleSheet(QString::fromLatin1(dark ? kBlankDark : kBlankLight));
+}
+
+void MainFrame::followAppearance(DetailView *detail)
+{
+    if (MainWindow *window = MainWindow::instance())
+        connect(window, &MainWindow::signal_update_ui_appearance, detail, &DetailView::slot_update_ui_appearance);
 }
 
 void MainFrame::broadcastAppearance()

@@ -7,6 +7,7 @@ class AddressDetailView;
 class AddressView;
 class AudioSettingView;
 class ControlView;
+class DetailView;
 class HistoryDetailView;
 class HistoryView;
 class QSettings;
@@ -57,6 +58,10 @@ public:
     ControlView *controlView() const { return m_controlView; }
     // The address list; null before the first visit to its tab.
     AddressView *addressView() const { return m_addressView; }
+    // The history list and the detail panes; null before their first use.
+    HistoryView *historyView() const { return m_historyView; }
+    AddressDetailView *addressDetailView() const { return m_addressDetailView; }
+    HistoryDetailView *historyDetailView() const { return m_historyDetailView; }
     StatusBar *statusBar() const { return m_statusBar; }
     QSplitter *splitter() const { return m_splitter; }
 
@@ -70,6 +75,8 @@ private:
     void showInRightPane(QWidget *view);
     void applyBlankPageStyle(bool dark);
     void broadcastAppearance();
+    // The main window's theme broadcast reaches a detail pane (no document of its own).
+    void followAppearance(DetailView *detail);
     void saveSplitterState();
     void restoreSplitterState();
 

@@ -1,0 +1,36 @@
+#include "views/main/detailpageprofile.h"
+
+#include "storage/utility.h"
+#include "views/main/vantuschemehandler.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlScheme>
+#include <QtWebEngineQuick>
+
+void DetailPageProfile::prepareProcess()
+{
+    QWebEngineUrlScheme scheme(VantuSchemeHandler::kScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
+    QWebEngineUrlScheme::registerScheme(scheme);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QtWebEngineQuick::initialize();
+}
+
+QString DetailPageProfile::userAgentSuffix()
+{
+    return QStringLiteral(" Identifier:") + Utility::machineId() + QStringLiteral(" deviceInfo:desktop-windows ver:1.1.8");
+}
+
+QWebEngineProfile *DetailPageProfile::prepare(PageLinkTarget *target)
+{
+    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    const QString suffix = userAgentSuffix();
+    if (!profile->httpUserAgent().endsWith(suffix))
+        profile->setHttpUserAgent(profile->httpUserAgent() + suffix);
+    if (!profile->urlSchemeHandler(VantuSchemeHandler::kScheme))
+        profile->installUrlSchemeHandler(VantuSchemeHandler::kScheme, new VantuSchemeHandler(target, profile));
+    return profile;
+}
