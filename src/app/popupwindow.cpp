@@ -2,7 +2,6 @@
 
 #include "api/settingdata.h"
 #include "app/callsoundplayer.h"
-#include "app/placeholderpage.h"
 #include "app/windowsizememory.h"
 #include "sip/keytoneplayer.h"
 #include "sip/sipphone.h"
@@ -10,6 +9,8 @@
 #include "views/calls/dialerview.h"
 #include "views/calls/oncalldialerview.h"
 #include "views/calls/oncallview.h"
+#include "views/calls/ontransferview.h"
+#include "views/calls/transfereaddressview.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -25,7 +26,7 @@ constexpr int kDefaultHeight = 480;
 // The in-call page refreshes this long after it is brought forward.
 constexpr int kOnCallRefreshDelayMs = 50;
 
-// The pages, by name; the transfer screens are placeholders until they are built.
+// The pages, by name.
 const QString kDialer = QStringLiteral("dialer");
 const QString kOnCall = QStringLiteral("oncall");
 const QString kOnCallDialer = QStringLiteral("oncalldialer");
@@ -63,8 +64,6 @@ QWidget *PopupWindow::page(const QString &name)
     QWidget *existing = m_pages.value(name);
     if (existing)
         return existing;
-    static const QMap<QString, QString> titles{{kTransferAddress, QStringLiteral("転送先")},
-                                               {kTransfer, QStringLiteral("転送中")}};
     QWidget *created = nullptr;
     if (name == kDialer)
         created = new DialerView(this, this);
@@ -72,8 +71,12 @@ QWidget *PopupWindow::page(const QString &name)
         created = new OnCallView(this, this);
     else if (name == kOnCallDialer)
         created = new OnCallDialerView(this, this);
+    else if (name == kTransferAddress)
+        created = new TransfereAddressView(this, m_settings, g_SipPhone, this);
+    else if (name == kTransfer)
+        created = new OnTransferView(this, g_SipPhone, this);
     else
-        created = new PlaceholderPage(titles.value(name), this);
+        return nullptr;
     created->setObjectName(name);
     m_pages.insert(name, created);
     m_stack->addWidget(created);
@@ -136,17 +139,33 @@ void PopupWindow::showOnCallView()
     onCallView()->setFocus(Qt::OtherFocusReason);
 }
 
+TransfereAddressView *PopupWindow::transferAddressView() const
+{
+    return qobject_cast<TransfereAddressView *>(m_pages.value(kTransferAddress));
+}
+
+OnTransferView *PopupWindow::onTransferView() const
+{
+    return qobject_cast<OnTransferView *>(m_pages.value(kTransfer));
+}
+
 void PopupWindow::showTransferView()
 {
-    // A fresh transfer-in-progress page for every transfer.
+    // A fresh transfer-in-progress page for every consultation call.
     delete m_pages.take(kTransfer);
     showPage(kTransfer);
+    onTransferView()->viewWillAppear();
 }
 
 void PopupWindow::showTransferAddressView()
 {
+    // A fresh picker for every opening, which loads the directory afresh; a load already under way
+    // is left to finish (a second one would add its pages twice) and the picker waits for it.
     delete m_pages.take(kTransferAddress);
+    if (m_settings && m_settings->addressLoadState != SettingData::Loading)
+        m_settings->addressLoadState = SettingData::NotLoaded;
     showPage(kTransferAddress);
+    transferAddressView()->viewWillAppear();
 }
 
 void PopupWindow::placeWindow(bool center)
@@ -169,11 +188,13 @@ void PopupWindow::closeEvent(QCloseEvent *event)
 {
     WindowSizeMemory::store(m_config, kSizeName, size());
     // Closing ends the call in progress: the consultation call if there is one (the engine serves the
-    // hang-up that way), else the current call, declined while it rings. The in-call page does it
-    // while emptying itself; before that page exists the window posts the hang-up itself.
+    // hang-up that way; the held caller stays held), else the current call, declined while it rings.
+    // One page posts the one hang-up: a second post served in a later engine turn would end the held
+    // caller too. The transfer page goes first, then the in-call page empties itself.
+    const bool hungUp = onTransferView() && onTransferView()->windowClosed();
     if (OnCallView *onCall = onCallView())
-        onCall->windowClosed();
-    else if (g_SipPhone && !g_SipPhone->isIdle())
+        onCall->windowClosed(!hungUp);
+    else if (!hungUp && g_SipPhone && !g_SipPhone->isIdle())
         g_SipPhone->requestHangup(3);
     event->accept();
 }

@@ -8,9 +8,11 @@ class DialerView;
 class KeyTonePlayer;
 class OnCallDialerView;
 class OnCallView;
+class OnTransferView;
 class QSettings;
 class QStackedWidget;
 class SettingData;
+class TransfereAddressView;
 
 // The small top-level window where all telephone work happens: the dialer, the in-call page (also for
 // ringing incoming calls), the in-call keypad and the transfer pages are pages of its stack. It plays
@@ -42,6 +44,9 @@ public:
     DialerView *dialerView() const;
     OnCallView *onCallView() const;
     OnCallDialerView *onCallDialerView() const;
+    // The transfer pages of the current transfer; null before the first and after the window's end.
+    TransfereAddressView *transferAddressView() const;
+    OnTransferView *onTransferView() const;
 
 Q_SIGNALS:
     void signal_callStateUpdate(QString message);

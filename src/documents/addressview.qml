@@ -35,8 +35,8 @@ Rectangle {
 
     // The controller sets the text; the field's own edits report through onTextChanged.
     onSearch_textChanged: {
-        if (searchText.text !== search_text)
-            searchText.text = search_text
+        if (searchField.input.text !== search_text)
+            searchField.input.text = search_text
     }
 
     ListView {
@@ -149,128 +149,31 @@ Rectangle {
         height: 90
         color: pal.panelBackground
 
-        Rectangle {
+        SearchField {
+            id: searchField
             x: 8
             y: 10
             width: parent.width - 16
-            height: 30
-            radius: 15
-            color: pal.inputField
-            Image {
-                x: 12
-                anchors.verticalCenter: parent.verticalCenter
-                width: 14
-                height: 14
-                source: root.darkMode ? "qrc:/images/address_dark/search_dark.png"
-                                      : "qrc:/images/address_light/search_light.png"
-            }
-            TextInput {
-                id: searchText
-                objectName: "searchText"
-                x: 32
-                width: parent.width - 44
-                height: parent.height
-                verticalAlignment: TextInput.AlignVCenter
-                clip: true
-                font.family: pal.fontFamily
-                font.pixelSize: 14
-                color: pal.mainText
-                selectByMouse: true
-                onTextChanged: mAddressView.slot_update_searchtext(text)
-                onActiveFocusChanged: if (activeFocus) root.menuOpen = false
-            }
-            Text {
-                objectName: "searchPlaceholder"
-                x: searchText.x
-                anchors.verticalCenter: parent.verticalCenter
-                visible: searchText.text === "" && searchText.preeditText === ""
-                font.family: pal.fontFamily
-                font.pixelSize: 14
-                color: pal.secondaryText
-                text: "検索"
-            }
+            pal: pal
+            border.width: 0
+            onEdited: (text) => mAddressView.slot_update_searchtext(text)
+            input.onActiveFocusChanged: if (input.activeFocus) root.menuOpen = false
         }
 
-        ComboBox {
+        DepartmentBox {
             id: departBox
-            objectName: "departBox"
             x: 8
             y: 50
             width: parent.width - 16
             height: 30
-            model: myDeparts
-            textRole: "name"
-            enabled: root.comboBoxIdx !== -1
-            currentIndex: root.comboBoxIdx
-            font.family: pal.fontFamily
-            font.pixelSize: 14
-            onActivated: (index) => {
+            pal: pal
+            selectedIndex: root.comboBoxIdx
+            arrowSource: root.themed("address_icon12_arrow_down_default")
+            onChosen: (index) => {
                 root.comboBoxIdx = index
                 mAddressView.slot_combox_changedValue(index)
-                // The bound property decides; restore the binding the activation broke.
-                departBox.currentIndex = Qt.binding(function() { return root.comboBoxIdx })
-                departBox.popup.close()
             }
             onPressedChanged: if (pressed) root.menuOpen = false
-            background: Rectangle {
-                radius: 4
-                color: pal.inputField
-                opacity: departBox.enabled ? 1 : 0.6
-            }
-            indicator: Image {
-                x: departBox.width - width - 12
-                anchors.verticalCenter: parent.verticalCenter
-                width: 12
-                height: 12
-                source: root.themed("address_icon12_arrow_down_default")
-            }
-            contentItem: Text {
-                leftPadding: 12
-                rightPadding: 30
-                verticalAlignment: Text.AlignVCenter
-                elide: Text.ElideRight
-                font: departBox.font
-                color: pal.mainText
-                text: departBox.currentIndex >= 0 ? myDeparts.get(departBox.currentIndex).name : ""
-            }
-            delegate: ItemDelegate {
-                objectName: "departRow" + index
-                width: departBox.width
-                height: 28
-                padding: 0
-                leftPadding: 12
-                highlighted: departBox.highlightedIndex === index
-                contentItem: Text {
-                    verticalAlignment: Text.AlignVCenter
-                    elide: Text.ElideRight
-                    font.family: pal.fontFamily
-                    font.pixelSize: 14
-                    color: index === root.comboBoxIdx ? pal.accentText : pal.mainText
-                    text: name
-                }
-                background: Rectangle {
-                    color: highlighted ? pal.selectedRow : pal.panelBackground
-                }
-            }
-            popup: Popup {
-                objectName: "departPopup"
-                y: departBox.height + 2
-                width: departBox.width
-                height: Math.min(departList.contentHeight, 240) + 2
-                padding: 1
-                contentItem: ListView {
-                    id: departList
-                    objectName: "departList"
-                    clip: true
-                    model: departBox.popup.visible ? departBox.delegateModel : null
-                    currentIndex: departBox.highlightedIndex
-                    boundsBehavior: Flickable.StopAtBounds
-                }
-                background: Rectangle {
-                    color: pal.panelBackground
-                    border.color: pal.separator
-                }
-            }
         }
     }
 

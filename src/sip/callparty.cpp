@@ -7,6 +7,8 @@
 #include "sip/sipphonetexts.h"
 #include "storage/utility.h"
 
+#include <QPointer>
+
 #include <linphone/core.h>
 
 namespace {
@@ -81,5 +83,25 @@ std::optional<CallParty> CallParty::ofCurrentCall(SipPhone *phone)
         if (!call)
             return std::nullopt;
         return resolve(call);
+    });
+}
+
+void CallParty::ofTransferCall(SipPhone *phone, QObject *context, std::function<void(std::optional<CallParty>)> done)
+{
+    if (!phone || phone->phoneRunAble() == -1)
+        return;
+    const QPointer<QObject> receiver(context);
+    phone->postToEngine([phone, receiver, done = std::move(done)] {
+        std::optional<CallParty> party;
+        if (LinphoneCall *call = phone->callSlots().transfer())
+            party = resolve(call);
+        // The engine object lives on the GUI thread: the receiver is looked at there.
+        QMetaObject::invokeMethod(
+            phone,
+            [receiver, done, party] {
+                if (receiver)
+                    done(party);
+            },
+            Qt::QueuedConnection);
     });
 }

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 class SipPhone;
 
@@ -24,4 +27,8 @@ struct CallParty {
     // unique id) into its CallInfo, so that later screens read the same party. Nothing when there is no
     // current call or the engine has ended.
     static std::optional<CallParty> ofCurrentCall(SipPhone *phone);
+    // GUI thread, without waiting: the same for the transfer call (the consultation call of an
+    // attended transfer), handed to `done` on the GUI thread after the engine's next turn; nothing when
+    // there is no transfer call by then. Dropped when context (a GUI-thread object) is gone by then.
+    static void ofTransferCall(SipPhone *phone, QObject *context, std::function<void(std::optional<CallParty>)> done);
 };

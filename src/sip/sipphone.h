@@ -18,6 +18,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <optional>
 #include <type_traits>
@@ -118,6 +119,11 @@ public:
     // current call is held; a null address is ignored. Waits for the engine, so the call (if any) is in
     // its slot when this returns.
     void inviteAddressWithParams(const DestinationAddress &address);
+    // The same two without waiting (GUI thread): the destination is built on the engine and handed to
+    // `done` on the GUI thread (dropped when context, a GUI-thread object, is gone by then or the
+    // engine has ended); the call is placed at the engine's next turn.
+    void createAddressAsync(const QString &text, QObject *context, std::function<void(DestinationAddress)> done);
+    void postInviteAddressWithParams(const DestinationAddress &address);
     // Enables the microphone if disabled, disables it if enabled (all calls). Waits for the engine, so
     // isMicMuted() tells the new state when this returns.
     void toggleMic();
@@ -187,6 +193,8 @@ private:
     // Engine thread: the parts of the call-control and device operations that use the core.
     DestinationAddress engineCreateAddress(const QString &text);
     void engineInvite(const DestinationAddress &address, const QString &accountName);
+    // GUI thread: the account name that prefixes the unique id of a new main call.
+    QString uniqueIdAccountName() const;
     void engineSendDtmf(char key);
     void publishMicState();
     void runTasks(std::deque<EngineMailbox::Task> tasks, bool run);

@@ -11,6 +11,7 @@
 #include "storage/settingsstore.h"
 
 #include <QDateTime>
+#include <QPointer>
 
 #include <bctoolbox/port.h>
 
@@ -64,13 +65,43 @@ DestinationAddress SipPhone::createAddress(const QString &text)
     return runOnEngine([this, text] { return engineCreateAddress(text); });
 }
 
+QString SipPhone::uniqueIdAccountName() const
+{
+    // The settings store belongs to the GUI thread: the account name is read here, not on the engine.
+    return m_settings ? m_settings->getAccounts().value(SettingKeys::sipAccountName) : QString();
+}
+
 void SipPhone::inviteAddressWithParams(const DestinationAddress &address)
 {
     if (address.isNull())
         return;
-    // The settings store belongs to the GUI thread: the account name is read here.
-    const QString accountName = m_settings ? m_settings->getAccounts().value(SettingKeys::sipAccountName) : QString();
+    const QString accountName = uniqueIdAccountName();
     runOnEngine([this, address, accountName] { engineInvite(address, accountName); });
+}
+
+void SipPhone::createAddressAsync(const QString &text, QObject *context, std::function<void(DestinationAddress)> done)
+{
+    // The result travels to this object, which lives on the GUI thread: the receiver is looked at
+    // there, never from the engine thread while the GUI thread may be deleting it.
+    const QPointer<QObject> receiver(context);
+    postToEngine([this, text, receiver, done = std::move(done)] {
+        const DestinationAddress address = text.isEmpty() ? DestinationAddress() : engineCreateAddress(text);
+        QMetaObject::invokeMethod(
+            this,
+            [receiver, done, address] {
+                if (receiver)
+                    done(address);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void SipPhone::postInviteAddressWithParams(const DestinationAddress &address)
+{
+    if (address.isNull())
+        return;
+    const QString accountName = uniqueIdAccountName();
+    postToEngine([this, address, accountName] { engineInvite(address, accountName); });
 }
 
 void SipPhone::toggleMic()

@@ -7,6 +7,7 @@
 #include "sip/callparty.h"
 #include "sip/callupdateevent.h"
 #include "sip/sipphone.h"
+#include "views/calls/calllabels.h"
 #include "storage/settingkeys.h"
 #include "storage/utility.h"
 #include "views/calls/oncalldialerview.h"
@@ -24,7 +25,6 @@ const QString kTalking = QStringLiteral("通話中");
 const QString kHeld = QStringLiteral("保留中");
 const QString kRefresh = QStringLiteral("refresh");
 const QString kCurrentCallReleased = QStringLiteral("current_call_released");
-const QString kInternalMark = QStringLiteral("internal");
 const QString kClockFormat = QStringLiteral("hh:mm:ss");
 constexpr int kCallTimerMs = 100;
 constexpr int kDeclined = 3; // LinphoneReasonDeclined
@@ -75,25 +75,10 @@ void OnCallView::fillCallInformation()
     if (!party)
         return;
 
-    if (!party->number.isEmpty() && party->number.contains(kInternalMark)) {
-        // A colleague: the internal number is never shown.
-        m_mainText = party->name;
-        m_sub1Text = party->organization;
-        m_sub2Text.clear();
-    } else if (!party->number.isEmpty() && party->organization.isEmpty() && party->name.isEmpty()) {
-        m_mainText = party->number;
-        m_sub1Text.clear();
-        m_sub2Text.clear();
-    } else {
-        m_mainText = party->name;
-        if (!party->organization.isEmpty()) {
-            m_sub1Text = party->organization;
-            m_sub2Text = party->number;
-        } else {
-            m_sub1Text = party->number;
-            m_sub2Text.clear();
-        }
-    }
+    const CallLabels labels = CallLabels::of(party->number, party->name, party->organization);
+    m_mainText = labels.main;
+    m_sub1Text = labels.sub1;
+    m_sub2Text = labels.sub2;
     // The AI number and scenario matter only when the company has several numbers.
     const int outboundCount =
         m_settings ? m_settings->getAccounts().value(SettingKeys::outlinePhoneNumberCount).toInt() : 0;
@@ -327,7 +312,7 @@ void OnCallView::slot_callStateUpdate(QString message)
     }
 }
 
-void OnCallView::windowClosed()
+void OnCallView::windowClosed(bool endCall)
 {
     m_mainText.clear();
     m_sub1Text.clear();
@@ -341,6 +326,6 @@ void OnCallView::windowClosed()
     stopCallTimer();
     // Closing the popup ends the call, or declines it while it rings; with no call there is nothing to
     // end.
-    if (!m_closingForEndedCall && g_SipPhone && !g_SipPhone->isIdle())
+    if (endCall && !m_closingForEndedCall && g_SipPhone && !g_SipPhone->isIdle())
         g_SipPhone->requestHangup(kDeclined);
 }

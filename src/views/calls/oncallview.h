@@ -25,8 +25,8 @@ public:
     // afresh.
     void viewWillAppear();
     // The popup window is being closed: empties the page, stops the timer and ends (or declines) the
-    // call.
-    void windowClosed();
+    // call, unless endCall is false (the transfer page already ended the consultation call).
+    void windowClosed(bool endCall = true);
 
     // What the page shows, for the keypad page: the four label texts and the status text.
     QStringList labelTexts() const { return {m_mainText, m_sub1Text, m_sub2Text, m_sub3Text}; }

@@ -37,6 +37,8 @@ QVariant AddressListModel::data(const QModelIndex &index, int role) const
         return row.phoneNumbers;
     case IsStaffRole:
         return row.isStaff;
+    case PlainNameRole:
+        return row.plainName;
     default:
         return QVariant();
     }
@@ -46,7 +48,8 @@ QHash<int, QByteArray> AddressListModel::roleNames() const
 {
     return {{SecRole, "sec"},       {NameRole, "name"},     {NameKanaRole, "name_kana"},
             {NameKana2Role, "name_kana2"}, {DepartRole, "depart"}, {IdRole, "Id"},
-            {StatusRole, "status"}, {PhoneNumberRole, "phonenumber"}, {IsStaffRole, "isStaff"}};
+            {StatusRole, "status"}, {PhoneNumberRole, "phonenumber"}, {IsStaffRole, "isStaff"},
+            {PlainNameRole, "plainName"}};
 }
 
 void AddressListModel::addRow(const AddressRow &row)

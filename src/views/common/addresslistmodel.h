@@ -22,6 +22,9 @@ public:
         StatusRole,
         PhoneNumberRole,
         IsStaffRole,
+        // The shown name without markup: what a screen hands on as a name (the transfer picker's target
+        // becomes a SIP display name and a message text, never rich text).
+        PlainNameRole,
     };
 
     explicit AddressListModel(QObject *parent = nullptr);

@@ -3,12 +3,12 @@
 #include "api/settingdata.h"
 #include "views/common/addresslistmodel.h"
 #include "views/common/addressrules.h"
+#include "views/common/departmentrows.h"
 #include "views/common/emptyerrorview.h"
 #include "views/common/stringlistmodel.h"
 #include "views/main/mainframe.h"
 
 #include <QDebug>
-#include <QSet>
 
 const QString AddressView::kEmptyTitle = QStringLiteral("電話帳の登録がありません。");
 
@@ -91,30 +91,10 @@ void AddressView::slot_get_address_result()
 
 void AddressView::rebuildDepartments()
 {
-    m_departs->clearRows();
-    if (m_book.isEmpty())
-        return;
-    m_categoryRow = 0;
-    for (const QString &name : {AddressRules::kAll, AddressRules::kContacts, AddressRules::kStaff}) {
-        if (name == m_categoryText)
-            m_categoryRow = m_departs->rowCount();
-        m_departs->addRow(name, QString());
-    }
-    // A department whose name lies inside an earlier row gets no row of its own. Each sublabel is
-    // looked at once: a repeat always finds its first occurrence (or the row that contained it).
-    QSet<QString> seen;
-    for (const DirectoryEntry &entry : m_book.entries()) {
-        if (entry.category != AddressRules::kStaffCategory || entry.sublabel.isEmpty())
-            continue;
-        if (seen.contains(entry.sublabel))
-            continue;
-        seen.insert(entry.sublabel);
-        if (m_departs->containsText(entry.sublabel))
-            continue;
-        if (entry.sublabel == m_categoryText)
-            m_categoryRow = m_departs->rowCount();
-        m_departs->addRow(QStringLiteral("  ") + entry.sublabel, QString());
-    }
+    const int row = DepartmentRows::fill(m_departs, {AddressRules::kAll, AddressRules::kContacts, AddressRules::kStaff},
+                                         m_book.entries(), m_categoryText);
+    if (row >= 0)
+        m_categoryRow = row;
 }
 
 void AddressView::refill()

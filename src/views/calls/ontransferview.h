@@ -1,0 +1,67 @@
+#pragma once
+
+#include "views/common/quickview.h"
+
+#include <QDateTime>
+#include <QMap>
+
+class PopupWindow;
+class QTimer;
+class SipPhone;
+
+// The transfer-in-progress page of the call popup window (document ontransferView.qml): the
+// consultation call of an attended transfer, with the target's name, organisation and number, its
+// state ("転送発信中", then "転送先通話中" or "転送先保留中" with the running time), "キャンセル" (ends the
+// consultation call; the held caller is resumed when its release is reported) and "転送" (joins the
+// caller with the target). Warns when the held caller hangs up meanwhile.
+//
+// Made afresh by the popup window for every consultation call. Follows the engine's call-update
+// events; acts through the engine's posted requests and never waits for the engine. GUI thread; the
+// popup window and the engine outlive the page.
+class OnTransferView : public QuickView {
+    Q_OBJECT
+public:
+    // The texts of the page.
+    static const QString kCalling;      // "転送発信中"
+    static const QString kTalking;      // "転送先通話中"
+    static const QString kHeld;         // "転送先保留中"
+    static const QString kCallerLeft;   // the warning when the held caller hangs up
+
+    OnTransferView(PopupWindow *popup, SipPhone *phone, QWidget *parent = nullptr);
+
+    // Called by the popup window right after creating the page: shows the consultation call (its
+    // party arrives after one engine turn).
+    void viewWillAppear();
+    // The popup window is being closed: stops the time and ends the call in progress (the consultation
+    // call while there is one; the held caller stays held). True when a hang-up was posted.
+    bool windowClosed();
+
+    QString statusText() const { return m_statusText; }
+    QStringList labelTexts() const { return {m_mainText, m_sub1Text, m_sub2Text}; }
+    bool hasCallTimer() const { return m_callTimer != nullptr; }
+
+public Q_SLOTS:
+    void slot_cancel_click();
+    void slot_transfer_click();
+    void slot_call_timer();
+    void slot_LinphoneCallUpdate(QMap<QString, QString> params);
+
+private:
+    void callUpdate(const QString &call, int state, const QString &specialMessage);
+    void setStatus(const QString &text);
+    void stopCallTimer();
+    bool isTransferCall(const QString &call) const;
+    void showCallerLeftWarning();
+
+    PopupWindow *m_popup;
+    SipPhone *m_phone;
+    QTimer *m_callTimer = nullptr;
+    QDateTime m_callStart;
+    // 転送 was pressed: the caller is being handed over, so the consultation call's end must not
+    // resume it.
+    bool m_transferRequested = false;
+    QString m_mainText;
+    QString m_sub1Text;
+    QString m_sub2Text;
+    QString m_statusText;
+};

@@ -1,0 +1,213 @@
+#include "views/calls/transfereaddressview.h"
+
+#include "api/settingdata.h"
+#include "app/callsoundplayer.h"
+#include "app/logger.h"
+#include "app/popupwindow.h"
+#include "sip/callupdateevent.h"
+#include "sip/sipphone.h"
+#include "views/common/addresslistmodel.h"
+#include "views/common/addressrules.h"
+#include "views/common/departmentrows.h"
+#include "views/common/emptyerrorview.h"
+#include "views/common/stringlistmodel.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+#include <QTimer>
+
+const QString TransfereAddressView::kAllDepartments = QStringLiteral("全部署");
+
+namespace {
+// After back, the in-call page refreshes its buttons this much later (the resume is under way).
+constexpr int kRefreshDelayMs = 200;
+// The main window's transfer message follows a blind transfer after this delay.
+constexpr int kTransferEndDelayMs = 1000;
+const QString kRefresh = QStringLiteral("refresh");
+
+const QRegularExpression &plainNumber()
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]+$"));
+    return pattern;
+}
+} // namespace
+
+TransfereAddressView::TransfereAddressView(PopupWindow *popup, SettingData *settings, SipPhone *phone, QWidget *parent)
+    : QuickView(parent), m_popup(popup), m_settings(settings), m_phone(phone),
+      m_contacts(new AddressListModel(this)), m_departs(new StringListModel(this))
+{
+    publish(QStringLiteral("myContacts"), m_contacts);
+    publish(QStringLiteral("myDeparts"), m_departs);
+    setMinimumAndInitialSize(270, 481);
+    loadDocument(QStringLiteral("mTransferAddressView"), QStringLiteral("transferaddressview.qml"));
+    if (m_settings)
+        connect(m_settings, &SettingData::signal_get_address_result, this,
+                &TransfereAddressView::slot_get_address_result);
+}
+
+void TransfereAddressView::viewWillAppear()
+{
+    if (!m_settings)
+        return;
+    // A load already under way brings the fresh directory (starting another would add its pages
+    // twice): wait for its result.
+    if (m_settings->addressLoadState == SettingData::Loading) {
+        setRootProperty("showprogressBar", true);
+        return;
+    }
+    // The popup window resets the load state before each opening, so every opening loads afresh.
+    if (m_settings->addressLoadState != SettingData::NotLoaded)
+        slot_get_address_result();
+    startLoading();
+}
+
+void TransfereAddressView::startLoading()
+{
+    setRootProperty("err_string", QString());
+    m_contacts->clearRows();
+    setRootProperty("showprogressBar", true);
+    setRootProperty("darkMode", isDarkModeEnabled());
+    qDebug() << "<TransfereAddressView> showprogressBar";
+    m_settings->getAddressContactList(1);
+}
+
+void TransfereAddressView::slot_get_address_result()
+{
+    if (!m_settings)
+        return;
+    const int status = m_settings->addressLoadState;
+    if (status == SettingData::Loading || status > SettingData::LoadFailed)
+        return;
+    qDebug() << "<TransfereAddressView> fetchAddressContact_status :" << status;
+    setRootProperty("showprogressBar", false);
+    setRootProperty("darkMode", isDarkModeEnabled());
+    // A failed load shows the failure and its retry even when some pages arrived: a part of the
+    // directory shown as if whole would hide colleagues from the transfer without a word.
+    if (status == SettingData::LoadFailed || m_settings->addressContactList.isEmpty()) {
+        m_book.clear();
+        setRootProperty("err_string", EmptyErrorView::kFailureText);
+    } else {
+        m_book.load(m_settings->addressContactList);
+        setRootProperty("err_string", QString());
+    }
+    rebuildDepartments();
+    refill();
+    setRootProperty("comboBoxIdx", m_departs->rowCount() > 0 ? m_selectedDepartIndex : -1);
+    setRootProperty("search_text", m_searchText);
+}
+
+void TransfereAddressView::rebuildDepartments()
+{
+    m_selectedDepartIndex = DepartmentRows::fill(
+        m_departs, {kAllDepartments, AddressRules::kContacts, AddressRules::kStaff}, m_book.entries(), m_selectedDepart);
+}
+
+void TransfereAddressView::refill()
+{
+    // "全部署" lists everything, as the empty category does.
+    const QString category = m_selectedDepart == kAllDepartments ? QString() : m_selectedDepart;
+    m_contacts->setRows(m_book.rows(category, m_searchText), m_searchText, isDarkModeEnabled());
+}
+
+void TransfereAddressView::slot_update_searchtext(const QString &searchStr)
+{
+    setRootProperty("enableDialButton", plainNumber().match(searchStr).hasMatch());
+    // The field reports every change, also the ones this view makes; an unchanged text changes nothing.
+    if (searchStr == m_searchText)
+        return;
+    m_searchText = searchStr;
+    refill();
+}
+
+void TransfereAddressView::slot_didselect_row_at(int Index, const QString &name)
+{
+    qDebug() << "<TransfereAddressView> didselect_row_at Id:" << Index << name;
+}
+
+void TransfereAddressView::slot_combox_changedValue(int Index)
+{
+    qDebug() << "<TransfereAddressView> combox_changedValue :" << Index << m_departs->nameAt(Index);
+    m_selectedDepart = m_departs->nameAt(Index).trimmed();
+    m_selectedDepartIndex = Index;
+    refill();
+}
+
+void TransfereAddressView::slot_return_click()
+{
+    writeLog(QStringLiteral("[TransfereAddressView] onReturnClick"));
+    // The in-call page held the call for the transfer: back means the transfer is off.
+    if (m_phone && m_phone->currentCallHoldState() == 1 && m_phone->transferProcessing) {
+        m_phone->transferProcessing = false;
+        m_phone->requestHoldToggle();
+    }
+    if (!m_popup)
+        return;
+    m_popup->showOnCallView();
+    QTimer::singleShot(kRefreshDelayMs, m_popup, [popup = m_popup] { Q_EMIT popup->signal_callStateUpdate(kRefresh); });
+}
+
+void TransfereAddressView::logTarget(const QString &tag, int id, const QString &name, const QString &number,
+                                     const QString &organization) const
+{
+    writeLog(QStringLiteral("<TransfereAddressView> %1 :%2 name : %3 phonenumber:%4 Organization:%5")
+                 .arg(tag)
+                 .arg(id)
+                 .arg(name, number, organization));
+}
+
+void TransfereAddressView::withTarget(const QString &name, const QString &number, const QString &organization,
+                                      std::function<void(const DestinationAddress &)> act)
+{
+    if (!m_phone)
+        return;
+    // The hold tone stops: the user is about to talk to the target or to leave the call.
+    if (m_popup)
+        m_popup->callSoundPlayer()->stopLoopingSound();
+    m_phone->createAddressAsync(number, this, [name, organization, act](DestinationAddress address) {
+        if (address.isNull())
+            return;
+        address.displayName = name;
+        address.setOrganization(organization);
+        act(address);
+    });
+}
+
+void TransfereAddressView::slot_attend_transfer_invite(int curID, const QString &curName, const QString &curPhoneNumber,
+                                                       const QString &curOrganization)
+{
+    logTarget(QStringLiteral("slot_attend_transfer_invite"), curID, curName, curPhoneNumber, curOrganization);
+    // Placed only while the caller is held; the engine then has the popup window show the transfer in
+    // progress. Otherwise nothing happens and the picker stays.
+    withTarget(curName, curPhoneNumber, curOrganization,
+               [phone = m_phone](const DestinationAddress &target) { phone->postInviteAddressWithParams(target); });
+}
+
+void TransfereAddressView::slot_transfer(int curID, const QString &curName, const QString &curPhoneNumber,
+                                         const QString &curOrganization)
+{
+    logTarget(QStringLiteral("slot_transfer"), curID, curName, curPhoneNumber, curOrganization);
+    // The call is handed over once: a second press would report a second transfer.
+    if (m_blindTransferPosted)
+        return;
+    withTarget(curName, curPhoneNumber, curOrganization, [this, curName](const DestinationAddress &target) {
+        m_blindTransferPosted = true;
+        m_phone->requestBlindTransfer(target);
+        // The engine ends our leg at once; the popup window closes on its release. The main window's
+        // message follows from the same event as every transfer's.
+        QTimer::singleShot(kTransferEndDelayMs, this, [phone = m_phone, curName] {
+            Q_EMIT phone->signal_LinphoneCallUpdate(
+                {{CallUpdateEvent::message, curName}, {CallUpdateEvent::specialMessage, CallUpdateEvent::transferEnd}});
+        });
+    });
+}
+
+void TransfereAddressView::slot_reload_click()
+{
+    if (!m_settings)
+        return;
+    // A load already under way brings the fresh directory; a second one would add its pages twice.
+    if (m_settings->addressLoadState == SettingData::Loading)
+        return;
+    m_settings->addressLoadState = SettingData::NotLoaded;
+    startLoading();
+}

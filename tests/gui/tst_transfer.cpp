@@ -1,0 +1,385 @@
+// Transfers from the call popup of the running program, offscreen, against kamailio, the stand-in's
+// directory and real far ends: the caller A is sipp (or baresip, which can hang up on demand); the
+// colleagues are sipp peers behind kamailio routes (1008 answers, 1009 answers and ends its leg a few
+// seconds later as a transfer target does once the caller replaced the consultation, 1010 is busy).
+// Blind transfer, attended transfer to the end, cancel and refusal (the caller is resumed), the caller
+// leaving during the consultation, and back from the picker.
+#include "baresippeer.h"
+#include "callscreenbed.h"
+#include "modalanswerer.h"
+#include "quickitems.h"
+#include "sipppeer.h"
+#include "standinserver.h"
+
+#include "api/extraca.h"
+#include "api/settingdata.h"
+#include "app/mainwindow.h"
+#include "app/popupwindow.h"
+#include "platform/themesource.h"
+#include "sip/sipphone.h"
+#include "views/calls/oncallview.h"
+#include "views/calls/ontransferview.h"
+#include "views/calls/transfereaddressview.h"
+#include "views/common/addresslistmodel.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QQuickItem>
+#include <QRegularExpression>
+#include <QTest>
+#include <QUrl>
+
+#include <linphone/core.h>
+
+namespace {
+const QRegularExpression kTargetTalking(QStringLiteral("^転送先通話中 \\d\\d:\\d\\d:\\d\\d$"));
+const QString kCallerUniqueId = QStringLiteral("pbx20240401120000000"); // uac_incoming_call.xml's x-unique-id
+
+QList<SipTraceMessage> receivedRequests(const SippPeer &peer, const QString &method)
+{
+    QList<SipTraceMessage> found;
+    for (const SipTraceMessage &message : peer.trace().received()) {
+        if (message.isRequest(method))
+            found << message;
+    }
+    return found;
+}
+
+// The media direction the last re-INVITE to the peer offered ("sendonly" holds, "sendrecv" resumes).
+QString lastOfferedDirection(const SippPeer &peer)
+{
+    const QList<SipTraceMessage> invites = receivedRequests(peer, QStringLiteral("INVITE"));
+    if (invites.isEmpty())
+        return QString();
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("a=(sendonly|recvonly|inactive|sendrecv)")).match(invites.last().body());
+    return match.hasMatch() ? match.captured(1) : QStringLiteral("sendrecv");
+}
+} // namespace
+
+class TestTransfer : public QObject {
+    Q_OBJECT
+
+    StandinServer m_standin;
+    std::unique_ptr<SippPeer> m_answering; // 1008 菅原陽子
+    std::unique_ptr<SippPeer> m_leaving;   // 1009 遠藤聡
+    std::unique_ptr<SippPeer> m_busy;      // 1010 三浦修
+    std::unique_ptr<CallScreenBed> m_bed;
+
+    PopupWindow *popup() const { return m_bed->popup(); }
+    OnCallView *onCall() const { return popup()->onCallView(); }
+    QVariant onCallProp(const char *name) const { return onCall()->rootObject()->property(name); }
+
+    std::unique_ptr<SippPeer> startPeer(const QString &scenario, const QString &user, int calls,
+                                        const QString &hangupAfterMs = QString())
+    {
+        auto peer = std::make_unique<SippPeer>(scenario);
+        peer->setService(user);
+        peer->setCalls(calls);
+        peer->setTimeoutSeconds(600);
+        if (!hangupAfterMs.isEmpty())
+            peer->setVar(QStringLiteral("hangup_after_ms"), hangupAfterMs);
+        return peer->start() ? std::move(peer) : nullptr;
+    }
+
+    // The caller rings, and is answered on the in-call page.
+    void answer()
+    {
+        QVERIFY(m_bed->waitFor([this] { return popup() && popup()->isVisible() && onCall()
+                                           && onCallProp("isBlinking").toBool(); }));
+        QVERIFY(QuickItems::click(onCall(), QStringLiteral("answerButton")));
+        QVERIFY(m_bed->waitFor([this] { return onCallProp("callStatus").toString().startsWith(QStringLiteral("通話中 ")); }));
+    }
+    std::unique_ptr<SippPeer> callFromSipp()
+    {
+        auto caller = std::make_unique<SippPeer>(QStringLiteral("uac_incoming_call.xml"));
+        caller->setService(QString::fromLatin1(CallScreenBed::kUser));
+        caller->setRemote(m_bed->kamailio().port());
+        caller->setTimeoutSeconds(120);
+        if (!caller->start())
+            return nullptr;
+        answer();
+        return caller;
+    }
+    // 転送 on the in-call page: the call is held and a fresh picker loads the directory.
+    TransfereAddressView *openPicker()
+    {
+        if (!QuickItems::click(onCall(), QStringLiteral("transferButton")))
+            return nullptr;
+        TransfereAddressView *picker = popup()->transferAddressView();
+        if (!picker || popup()->currentPageName() != QLatin1String("transferaddress"))
+            return nullptr;
+        if (!m_bed->waitFor([picker] { return picker->contacts()->rowCount() > 100; }, 20000))
+            return nullptr;
+        return picker;
+    }
+    // Searches for the colleague and clicks the row.
+    bool pick(TransfereAddressView *picker, const QString &search, const QString &name)
+    {
+        QuickItems::find(picker, QStringLiteral("searchText"))->setProperty("text", search);
+        for (int i = 0; i < picker->contacts()->rowCount(); ++i) {
+            if (picker->contacts()->rowAt(i)->plainName == name)
+                return QuickItems::click(picker, QStringLiteral("contactRow%1").arg(i));
+        }
+        return false;
+    }
+    bool pickerShows(TransfereAddressView *picker, const char *property) const
+    {
+        return picker->rootObject()->property(property).toBool();
+    }
+    // Through the picker to the consultation call with the colleague behind `search`/`name`; waits for
+    // the transfer page.
+    OnTransferView *consult(const QString &search, const QString &name)
+    {
+        TransfereAddressView *picker = openPicker();
+        if (!picker || !pick(picker, search, name))
+            return nullptr;
+        if (!m_bed->waitFor([&] { return pickerShows(picker, "bSelected"); }))
+            return nullptr;
+        if (!QuickItems::click(picker, QStringLiteral("attendButton")))
+            return nullptr;
+        if (!m_bed->waitFor([this] { return popup()->currentPageName() == QLatin1String("transfer"); }, 15000))
+            return nullptr;
+        return popup()->onTransferView();
+    }
+    // The caller is resumed: a sendrecv re-INVITE after the hold, the engine's call running, the
+    // in-call page current with its hold button released.
+    void expectResumed(const SippPeer &caller)
+    {
+        QVERIFY(m_bed->waitFor([&] { return lastOfferedDirection(caller) == QLatin1String("sendrecv")
+                                        && receivedRequests(caller, QStringLiteral("INVITE")).size() >= 2; }));
+        QVERIFY(m_bed->waitFor([] { return g_SipPhone->currentCallHoldState() == 0; }));
+        QCOMPARE(popup()->currentPageName(), QStringLiteral("oncall"));
+        QVERIFY(m_bed->waitFor([this] { return !onCallProp("pauseSelected").toBool(); }));
+        QVERIFY(!g_SipPhone->transferProcessing);
+    }
+    void hangUp(SippPeer &caller)
+    {
+        QVERIFY(QuickItems::click(onCall(), QStringLiteral("hangupButton")));
+        QVERIFY2(caller.waitForFinished(15000), qPrintable(caller.describe()));
+        QVERIFY(m_bed->waitFor([this] { return g_SipPhone->isIdle() && !popup()->isVisible(); }));
+    }
+    void shoot(QWidget *widget, const QString &name)
+    {
+        CallScreenBed::saveScreenshot(widget, name + QStringLiteral("_light"));
+        ThemeSource::setOverride(true);
+        m_bed->window()->broadcastAppearance();
+        CallScreenBed::saveScreenshot(widget, name + QStringLiteral("_dark"));
+        ThemeSource::setOverride(false);
+        m_bed->window()->broadcastAppearance();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_standin.start(&error), qPrintable(error));
+        QVERIFY2(ExtraCa::addToDefaultConfiguration(m_standin.caFile(), &error), qPrintable(error));
+        ThemeSource::setOverride(false);
+
+        m_answering = startPeer(QStringLiteral("uas_answer.xml"), QStringLiteral("1008"), 20);
+        m_leaving = startPeer(QStringLiteral("uas_answer.xml"), QStringLiteral("1009"), 20, QStringLiteral("6000"));
+        m_busy = startPeer(QStringLiteral("uas_busy_486.xml"), QStringLiteral("1010"), 20);
+        QVERIFY(m_answering && m_leaving && m_busy);
+        m_bed = std::make_unique<CallScreenBed>();
+        m_bed->kamailio().addRoute(QStringLiteral("1008"), m_answering->uri());
+        m_bed->kamailio().addRoute(QStringLiteral("1009"), m_leaving->uri());
+        m_bed->kamailio().addRoute(QStringLiteral("1010"), m_busy->uri());
+        m_bed->kamailio().addUser(QStringLiteral("2001"), QStringLiteral("pw2001"));
+        QVERIFY(m_bed->start(m_standin.address()));
+        QVERIFY(m_bed->signInAt(m_standin));
+        QVERIFY(m_bed->registerSip());
+    }
+    void cleanupTestCase()
+    {
+        m_bed.reset();
+        m_answering.reset();
+        m_leaving.reset();
+        m_busy.reset();
+    }
+    void cleanup()
+    {
+        // No call outlives a test.
+        if (g_SipPhone && !g_SipPhone->isIdle()) {
+            g_SipPhone->requestHangup(LinphoneReasonDeclined);
+            m_bed->waitFor([] { return g_SipPhone->isIdle(); });
+        }
+    }
+
+    void backFromThePickerResumesTheCaller()
+    {
+        auto caller = callFromSipp();
+        QVERIFY(caller);
+        TransfereAddressView *picker = openPicker();
+        QVERIFY(picker);
+        QVERIFY(onCallProp("pauseSelected").toBool());
+        QVERIFY(m_bed->waitFor([&] { return lastOfferedDirection(*caller) == QLatin1String("sendonly"); }));
+        QVERIFY(g_SipPhone->transferProcessing);
+
+        QVERIFY(QuickItems::click(picker, QStringLiteral("backButton")));
+        expectResumed(*caller);
+        hangUp(*caller);
+    }
+
+    void blindTransferToAColleague()
+    {
+        auto caller = callFromSipp();
+        QVERIFY(caller);
+        TransfereAddressView *picker = openPicker();
+        QVERIFY(picker);
+        // One number: the panel at once.
+        QVERIFY(pick(picker, QStringLiteral("菅原"), QStringLiteral("菅原陽子")));
+        QVERIFY(pickerShows(picker, "bSelected"));
+        QVERIFY(!pickerShows(picker, "bShowPhonePicker"));
+
+        ModalAnswerer answerer;
+        answerer.answer(QStringLiteral("&Yes"));
+        QVERIFY(QuickItems::click(picker, QStringLiteral("blindButton")));
+        QVERIFY2(caller->waitForFinished(15000), qPrintable(caller->describe()));
+        const QList<SipTraceMessage> refers = receivedRequests(*caller, QStringLiteral("REFER"));
+        QCOMPARE(refers.size(), 1);
+        const QString referTo = refers.first().header(QStringLiteral("Refer-To"));
+        QVERIFY2(referTo.contains(QStringLiteral("sip:1008@")) && !referTo.contains(QStringLiteral("Replaces")),
+                 qPrintable(referTo));
+        QCOMPARE(receivedRequests(*caller, QStringLiteral("BYE")).size(), 1);
+        // Our leg is released: the popup closes; a second later the main window names the colleague.
+        QVERIFY(m_bed->waitFor([this] { return g_SipPhone->isIdle() && !popup()->isVisible(); }));
+        QVERIFY(m_bed->waitFor([&] { return !answerer.seen().isEmpty(); }, 5000));
+        QCOMPARE(answerer.seen().first().title, QStringLiteral("確認"));
+        QCOMPARE(answerer.seen().first().text, QStringLiteral("菅原陽子に転送しました   "));
+        QVERIFY(!g_SipPhone->transferProcessing);
+    }
+
+    void attendedTransferToTheEnd()
+    {
+        auto caller = callFromSipp();
+        QVERIFY(caller);
+        const int invitesBefore = receivedRequests(*m_leaving, QStringLiteral("INVITE")).size();
+        TransfereAddressView *picker = openPicker();
+        QVERIFY(picker);
+        // Two numbers: the chooser first; its tick takes the extension under the cursor.
+        QVERIFY(pick(picker, QStringLiteral("遠藤"), QStringLiteral("遠藤聡")));
+        QVERIFY(pickerShows(picker, "bShowPhonePicker"));
+        QCOMPARE(picker->rootObject()->property("arrPhoneNumbers").toStringList().first(), QStringLiteral("1009"));
+        QuickItems::find(picker, QStringLiteral("phoneTumbler"))->setProperty("currentIndex", 0);
+        QQuickItem *chooser = QuickItems::find(picker, QStringLiteral("phonePicker"));
+        QQuickItem *tick = chooser->findChild<QQuickItem *>(QStringLiteral("tickButton"));
+        QTest::mouseClick(picker, Qt::LeftButton, Qt::NoModifier,
+                          tick->mapToScene(QPointF(tick->width() / 2, tick->height() / 2)).toPoint());
+        QVERIFY(pickerShows(picker, "bSelected"));
+        QCOMPARE(picker->rootObject()->property("curPhoneNumber").toString(), QStringLiteral("1009"));
+
+        QVERIFY(QuickItems::click(picker, QStringLiteral("attendButton")));
+        QVERIFY(m_bed->waitFor([this] { return popup()->currentPageName() == QLatin1String("transfer"); }, 15000));
+        OnTransferView *page = popup()->onTransferView();
+        QVERIFY(page);
+
+        // The caller sees the hold; the colleague's INVITE carries the caller's unique id.
+        QCOMPARE(lastOfferedDirection(*caller), QStringLiteral("sendonly"));
+        QVERIFY(m_bed->waitFor([&] { return receivedRequests(*m_leaving, QStringLiteral("INVITE")).size() > invitesBefore; }));
+        const SipTraceMessage invite = receivedRequests(*m_leaving, QStringLiteral("INVITE")).last();
+        QCOMPARE(invite.header(QStringLiteral("x-unique-id")).trimmed(), kCallerUniqueId);
+        QVERIFY(invite.header(QStringLiteral("To")).contains(QStringLiteral("遠藤聡")));
+
+        // 転送発信中 while it rings, then the running time once answered.
+        QVERIFY(m_bed->logText().contains(QStringLiteral("[OnTransferView] setPhoneStatusText Status 転送発信中")));
+        QVERIFY(m_bed->waitFor([&] { return page->statusText().contains(kTargetTalking); }));
+        QCOMPARE(page->labelTexts(), (QStringList{"遠藤聡", "情報システム部", "1009"}));
+        QCOMPARE(page->rootObject()->property("mainLabel").toString(), QStringLiteral("遠藤聡"));
+        shoot(page, QStringLiteral("transfer_in_progress"));
+
+        // 転送: REFER with Replaces naming the consultation dialog; the caller's leg ends here, the
+        // colleague's leg when the colleague ends it; the popup closes and the message names the colleague.
+        ModalAnswerer answerer;
+        answerer.answer(QStringLiteral("&Yes"));
+        QVERIFY(QuickItems::click(page, QStringLiteral("transferButton")));
+        QVERIFY2(caller->waitForFinished(15000), qPrintable(caller->describe()));
+        const QList<SipTraceMessage> refers = receivedRequests(*caller, QStringLiteral("REFER"));
+        QCOMPARE(refers.size(), 1);
+        const QString referTo = QUrl::fromPercentEncoding(refers.first().header(QStringLiteral("Refer-To")).toUtf8());
+        QVERIFY2(referTo.contains(QStringLiteral("1009@")) && referTo.contains(QStringLiteral("Replaces="))
+                     && referTo.contains(invite.header(QStringLiteral("Call-ID")).trimmed()),
+                 qPrintable(referTo));
+        QCOMPARE(receivedRequests(*caller, QStringLiteral("BYE")).size(), 1);
+        // The caller is never resumed while it is handed over.
+        QCOMPARE(lastOfferedDirection(*caller), QStringLiteral("sendonly"));
+        QVERIFY(m_bed->waitFor([&] { return !answerer.seen().isEmpty(); }, 5000));
+        QCOMPARE(answerer.seen().first().text, QStringLiteral("遠藤聡に転送しました   "));
+        QVERIFY(m_bed->waitFor([this] { return g_SipPhone->isIdle() && !popup()->isVisible(); }, 15000));
+        QVERIFY(!page->hasCallTimer());
+    }
+
+    void cancelOrRefusalResumesTheCaller_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("cancel"); // press キャンセル; else the colleague refuses
+
+        QTest::newRow("キャンセル") << "菅原" << "菅原陽子" << true;
+        QTest::newRow("the colleague is busy") << "三浦" << "三浦修" << false;
+    }
+    void cancelOrRefusalResumesTheCaller()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, name);
+        QFETCH(bool, cancel);
+
+        auto caller = callFromSipp();
+        QVERIFY(caller);
+        const int byesBefore = receivedRequests(*m_answering, QStringLiteral("BYE")).size();
+        TransfereAddressView *picker = openPicker();
+        QVERIFY(picker);
+        QVERIFY(pick(picker, search, name));
+        QVERIFY(QuickItems::click(picker, QStringLiteral("attendButton")));
+        if (cancel) {
+            QVERIFY(m_bed->waitFor([this] { return popup()->currentPageName() == QLatin1String("transfer"); }, 15000));
+            OnTransferView *page = popup()->onTransferView();
+            QVERIFY(m_bed->waitFor([&] { return page->statusText().contains(kTargetTalking); }));
+            QVERIFY(QuickItems::click(page, QStringLiteral("cancelButton")));
+            QVERIFY(m_bed->waitFor([&] { return receivedRequests(*m_answering, QStringLiteral("BYE")).size() > byesBefore; }));
+        }
+        expectResumed(*caller);
+        QCOMPARE(g_SipPhone->snapshot().transfer.handle, quintptr(0));
+        hangUp(*caller);
+    }
+
+    void callerLeavesDuringTheConsultation()
+    {
+        BaresipPeer caller(QStringLiteral("2001"), QStringLiteral("pw2001"));
+        QVERIFY2(caller.start(m_bed->kamailio()), qPrintable(caller.describe()));
+        QVERIFY(caller.command(QStringLiteral("dial"), m_bed->kamailio().uri(QString::fromLatin1(CallScreenBed::kUser)))
+                    .value(QStringLiteral("ok")).toBool());
+        answer();
+        OnTransferView *page = consult(QStringLiteral("菅原"), QStringLiteral("菅原陽子"));
+        QVERIFY(page);
+        QVERIFY(m_bed->waitFor([&] { return page->statusText().contains(kTargetTalking); }));
+        const int byesBefore = receivedRequests(*m_answering, QStringLiteral("BYE")).size();
+
+        QVERIFY(caller.command(QStringLiteral("hangup")).value(QStringLiteral("ok")).toBool());
+        QMessageBox *warning = nullptr;
+        QVERIFY(m_bed->waitFor([&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+                    warning = box;
+            }
+            return warning != nullptr;
+        }));
+        QCOMPARE(warning->windowTitle(), QStringLiteral("エラー"));
+        QCOMPARE(warning->text(), OnTransferView::kCallerLeft);
+        QCOMPARE(warning->icon(), QMessageBox::Warning);
+        // The page stays, with the consultation call.
+        CallScreenBed::spin(500);
+        QCOMPARE(popup()->currentPageName(), QStringLiteral("transfer"));
+        QVERIFY(g_SipPhone->snapshot().transfer.handle != 0);
+        warning->button(QMessageBox::Yes)->click();
+
+        // キャンセル ends the consultation: the line is free and the popup closes.
+        QVERIFY(QuickItems::click(page, QStringLiteral("cancelButton")));
+        QVERIFY(m_bed->waitFor([&] { return receivedRequests(*m_answering, QStringLiteral("BYE")).size() > byesBefore; }));
+        QVERIFY(m_bed->waitFor([this] { return g_SipPhone->isIdle() && !popup()->isVisible(); }));
+    }
+};
+
+QTEST_MAIN(TestTransfer)
+#include "tst_transfer.moc"
