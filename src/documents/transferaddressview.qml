@@ -40,21 +40,6 @@ Rectangle {
                              : "qrc:/images/transfer_light/" + name + ".png"
     }
 
-    // The largest font size from maxFontSize down to minFontSize at which text fits width.
-    TextMetrics {
-        id: titleMetrics
-        font.family: pal.fontFamily
-    }
-    function fittingFontSize(text, width) {
-        for (var size = root.maxFontSize; size > root.minFontSize; --size) {
-            titleMetrics.font.pixelSize = size
-            titleMetrics.text = text
-            if (titleMetrics.advanceWidth <= width)
-                return size
-        }
-        return root.minFontSize
-    }
-
     function clearChoice() {
         root.curID = -1
         root.curName = ""
@@ -99,6 +84,7 @@ Rectangle {
 
         delegate: Rectangle {
             objectName: "contactRow" + index
+            property string rowName: plainName
             width: listView.width
             height: root.item_height
             color: Id === root.curID ? pal.selectedRow : pal.panelBackground
@@ -285,18 +271,40 @@ Rectangle {
                 onClicked: closed()
             }
         }
+        // Clear of the icons on both sides; the font shrinks from maxFontSize one pixel at a time down
+        // to minFontSize until the title fits.
         Text {
+            id: sheetTitle
             objectName: "sheetTitle"
-            x: 20
-            width: parent.width - 40
+            x: 40
+            width: parent.width - 80
             anchors.verticalCenter: parent.verticalCenter
             horizontalAlignment: Text.AlignHCenter
             font.family: pal.fontFamily
             font.bold: true
-            font.pixelSize: root.fittingFontSize(text, width)
+            font.pixelSize: fittedSize
             color: pal.mainText
             text: title
         }
+        property int fittedSize: root.maxFontSize
+        TextMetrics {
+            id: metrics
+            font.family: pal.fontFamily
+            font.bold: true
+        }
+        function fit() {
+            metrics.text = title
+            var size = root.maxFontSize
+            for (; size > root.minFontSize; --size) {
+                metrics.font.pixelSize = size
+                if (metrics.advanceWidth <= sheetTitle.width)
+                    break
+            }
+            fittedSize = size
+        }
+        onTitleChanged: fit()
+        onWidthChanged: fit()
+        Component.onCompleted: fit()
         Image {
             objectName: "tickButton"
             visible: withTick

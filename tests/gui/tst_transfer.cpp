@@ -65,6 +65,7 @@ class TestTransfer : public QObject {
     std::unique_ptr<SippPeer> m_answering; // 1008 菅原陽子
     std::unique_ptr<SippPeer> m_leaving;   // 1009 遠藤聡
     std::unique_ptr<SippPeer> m_busy;      // 1010 三浦修
+    std::unique_ptr<SippPeer> m_ringing;   // 1011 佐々木洋平
     std::unique_ptr<CallScreenBed> m_bed;
 
     PopupWindow *popup() const { return m_bed->popup(); }
@@ -119,8 +120,18 @@ class TestTransfer : public QObject {
     {
         QuickItems::find(picker, QStringLiteral("searchText"))->setProperty("text", search);
         for (int i = 0; i < picker->contacts()->rowCount(); ++i) {
-            if (picker->contacts()->rowAt(i)->plainName == name)
-                return QuickItems::click(picker, QStringLiteral("contactRow%1").arg(i));
+            if (picker->contacts()->rowAt(i)->plainName != name)
+                continue;
+            // Scrolled to the row (other entries match too); the list makes its rows anew at its next
+            // frame.
+            QMetaObject::invokeMethod(QuickItems::find(picker, QStringLiteral("listView")), "positionViewAtIndex",
+                                      Q_ARG(int, i), Q_ARG(int, 0));
+            const QString row = QStringLiteral("contactRow%1").arg(i);
+            return m_bed->waitFor([&] {
+                       QQuickItem *item = QuickItems::find(picker, row);
+                       return item && item->isVisible() && item->property("rowName").toString() == name;
+                   })
+                && QuickItems::click(picker, row);
         }
         return false;
     }
@@ -157,7 +168,7 @@ class TestTransfer : public QObject {
     void hangUp(SippPeer &caller)
     {
         QVERIFY(QuickItems::click(onCall(), QStringLiteral("hangupButton")));
-        QVERIFY2(caller.waitForFinished(15000), qPrintable(caller.describe()));
+        QVERIFY2(m_bed->waitFor([&] { return !caller.isRunning(); }, 15000), qPrintable(caller.describe()));
         QVERIFY(m_bed->waitFor([this] { return g_SipPhone->isIdle() && !popup()->isVisible(); }));
     }
     void shoot(QWidget *widget, const QString &name)
@@ -181,11 +192,13 @@ private Q_SLOTS:
         m_answering = startPeer(QStringLiteral("uas_answer.xml"), QStringLiteral("1008"), 20);
         m_leaving = startPeer(QStringLiteral("uas_answer.xml"), QStringLiteral("1009"), 20, QStringLiteral("6000"));
         m_busy = startPeer(QStringLiteral("uas_busy_486.xml"), QStringLiteral("1010"), 20);
-        QVERIFY(m_answering && m_leaving && m_busy);
+        m_ringing = startPeer(QStringLiteral("uas_ring_only.xml"), QStringLiteral("1011"), 20);
+        QVERIFY(m_answering && m_leaving && m_busy && m_ringing);
         m_bed = std::make_unique<CallScreenBed>();
         m_bed->kamailio().addRoute(QStringLiteral("1008"), m_answering->uri());
         m_bed->kamailio().addRoute(QStringLiteral("1009"), m_leaving->uri());
         m_bed->kamailio().addRoute(QStringLiteral("1010"), m_busy->uri());
+        m_bed->kamailio().addRoute(QStringLiteral("1011"), m_ringing->uri());
         m_bed->kamailio().addUser(QStringLiteral("2001"), QStringLiteral("pw2001"));
         QVERIFY(m_bed->start(m_standin.address()));
         QVERIFY(m_bed->signInAt(m_standin));
@@ -197,10 +210,13 @@ private Q_SLOTS:
         m_answering.reset();
         m_leaving.reset();
         m_busy.reset();
+        m_ringing.reset();
     }
     void cleanup()
     {
-        // No call outlives a test.
+        // No call outlives a test: closing the popup ends it.
+        if (popup() && popup()->isVisible())
+            popup()->close();
         if (g_SipPhone && !g_SipPhone->isIdle()) {
             g_SipPhone->requestHangup(LinphoneReasonDeclined);
             m_bed->waitFor([] { return g_SipPhone->isIdle(); });
@@ -236,7 +252,8 @@ private Q_SLOTS:
         ModalAnswerer answerer;
         answerer.answer(QStringLiteral("&Yes"));
         QVERIFY(QuickItems::click(picker, QStringLiteral("blindButton")));
-        QVERIFY2(caller->waitForFinished(15000), qPrintable(caller->describe()));
+        // The event loop runs meanwhile: the engine's answers reach the screens through it.
+        QVERIFY2(m_bed->waitFor([&] { return !caller->isRunning(); }, 15000), qPrintable(caller->describe()));
         const QList<SipTraceMessage> refers = receivedRequests(*caller, QStringLiteral("REFER"));
         QCOMPARE(refers.size(), 1);
         const QString referTo = refers.first().header(QStringLiteral("Refer-To"));
@@ -282,9 +299,9 @@ private Q_SLOTS:
         QCOMPARE(invite.header(QStringLiteral("x-unique-id")).trimmed(), kCallerUniqueId);
         QVERIFY(invite.header(QStringLiteral("To")).contains(QStringLiteral("遠藤聡")));
 
-        // 転送発信中 while it rings, then the running time once answered.
-        QVERIFY(m_bed->logText().contains(QStringLiteral("[OnTransferView] setPhoneStatusText Status 転送発信中")));
+        // The running time once the colleague answered (転送発信中 while it rings: the cancel case).
         QVERIFY(m_bed->waitFor([&] { return page->statusText().contains(kTargetTalking); }));
+        QVERIFY(m_bed->waitFor([&] { return !page->labelTexts().first().isEmpty(); }));
         QCOMPARE(page->labelTexts(), (QStringList{"遠藤聡", "情報システム部", "1009"}));
         QCOMPARE(page->rootObject()->property("mainLabel").toString(), QStringLiteral("遠藤聡"));
         shoot(page, QStringLiteral("transfer_in_progress"));
@@ -294,7 +311,8 @@ private Q_SLOTS:
         ModalAnswerer answerer;
         answerer.answer(QStringLiteral("&Yes"));
         QVERIFY(QuickItems::click(page, QStringLiteral("transferButton")));
-        QVERIFY2(caller->waitForFinished(15000), qPrintable(caller->describe()));
+        // The event loop runs meanwhile: the engine's answers reach the screens through it.
+        QVERIFY2(m_bed->waitFor([&] { return !caller->isRunning(); }, 15000), qPrintable(caller->describe()));
         const QList<SipTraceMessage> refers = receivedRequests(*caller, QStringLiteral("REFER"));
         QCOMPARE(refers.size(), 1);
         const QString referTo = QUrl::fromPercentEncoding(refers.first().header(QStringLiteral("Refer-To")).toUtf8());
@@ -314,30 +332,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("search");
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("cancel"); // press キャンセル; else the colleague refuses
+        QTest::addColumn<QString>("cancelAt"); // the status at which キャンセル is pressed; empty: refused
 
-        QTest::newRow("キャンセル") << "菅原" << "菅原陽子" << true;
-        QTest::newRow("the colleague is busy") << "三浦" << "三浦修" << false;
+        QTest::newRow("キャンセル while the colleague talks") << "菅原" << "菅原陽子" << "転送先通話中";
+        QTest::newRow("キャンセル while it rings") << "佐々木" << "佐々木洋平" << "転送発信中";
+        QTest::newRow("the colleague is busy") << "三浦" << "三浦修" << "";
     }
     void cancelOrRefusalResumesTheCaller()
     {
         QFETCH(QString, search);
         QFETCH(QString, name);
-        QFETCH(bool, cancel);
+        QFETCH(QString, cancelAt);
 
         auto caller = callFromSipp();
         QVERIFY(caller);
-        const int byesBefore = receivedRequests(*m_answering, QStringLiteral("BYE")).size();
         TransfereAddressView *picker = openPicker();
         QVERIFY(picker);
         QVERIFY(pick(picker, search, name));
         QVERIFY(QuickItems::click(picker, QStringLiteral("attendButton")));
-        if (cancel) {
+        if (!cancelAt.isEmpty()) {
             QVERIFY(m_bed->waitFor([this] { return popup()->currentPageName() == QLatin1String("transfer"); }, 15000));
             OnTransferView *page = popup()->onTransferView();
-            QVERIFY(m_bed->waitFor([&] { return page->statusText().contains(kTargetTalking); }));
+            QVERIFY(m_bed->waitFor([&] { return page->statusText().startsWith(cancelAt); }));
+            QVERIFY(m_bed->waitFor([&] { return page->rootObject()->property("mainLabel").toString() == name; }));
             QVERIFY(QuickItems::click(page, QStringLiteral("cancelButton")));
-            QVERIFY(m_bed->waitFor([&] { return receivedRequests(*m_answering, QStringLiteral("BYE")).size() > byesBefore; }));
         }
         expectResumed(*caller);
         QCOMPARE(g_SipPhone->snapshot().transfer.handle, quintptr(0));

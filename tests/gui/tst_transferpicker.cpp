@@ -174,7 +174,7 @@ private Q_SLOTS:
         type(QStringLiteral("た"));
         for (const QString &name : shownNames())
             QVERIFY2(names.contains(name), qPrintable(name));
-        if (department == QLatin1String("全部署"))
+        if (department == QStringLiteral("全部署"))
             shoot(QStringLiteral("transferpicker_list"));
     }
 
@@ -276,7 +276,7 @@ private Q_SLOTS:
         QCOMPARE(title->property("text").toString(), kLongName + QStringLiteral("太郎へ転送"));
         const int size = title->property("font").value<QFont>().pixelSize();
         QVERIFY2(size < 15 && size >= 4, qPrintable(QString::number(size)));
-        QVERIFY2(title->property("contentWidth").toReal() <= panel->width() - 40,
+        QVERIFY2(title->property("contentWidth").toReal() <= panel->width() - 80,
                  qPrintable(QString::number(title->property("contentWidth").toReal())));
         shoot(QStringLiteral("transferpicker_panel_long"));
 

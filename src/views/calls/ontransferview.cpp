@@ -60,14 +60,21 @@ void OnTransferView::viewWillAppear()
 {
     if (!m_phone)
         return;
+    // The engine may have gone on while the page was being made: events sent before the page existed
+    // did not reach it. The published slot tells where the consultation call stands now.
     const EngineSnapshot::Slot transfer = m_phone->snapshot().transfer;
-    if (transfer.handle == 0)
+    if (transfer.handle == 0) {
+        // Already over (refused at once): back to the caller, as on its release.
+        finish();
         return;
+    }
     callUpdate(QString::number(transfer.handle, 16), transfer.state, QString());
-    // Until the engine tells who the target is, the page shows that the call is being placed.
-    setStatus(kCalling);
+    if (isConnected(transfer.state))
+        startCallTimer();
+    else
+        setStatus(kCalling);
     CallParty::ofTransferCall(m_phone, this, [this](std::optional<CallParty> party) {
-        if (!party)
+        if (!party || m_finished)
             return;
         const CallLabels labels = CallLabels::of(party->number, party->name, party->organization);
         m_mainText = labels.main;
@@ -77,6 +84,36 @@ void OnTransferView::viewWillAppear()
         setRootProperty("sub1Label", m_sub1Text);
         setRootProperty("sub2Label", m_sub2Text);
     });
+}
+
+bool OnTransferView::isConnected(int state)
+{
+    switch (state) {
+    case LinphoneCallStateConnected:
+    case LinphoneCallStateStreamsRunning:
+    case LinphoneCallStatePausing:
+    case LinphoneCallStatePaused:
+    case LinphoneCallStateResuming:
+    case LinphoneCallStatePausedByRemote:
+    case LinphoneCallStateUpdatedByRemote:
+    case LinphoneCallStateUpdating:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void OnTransferView::startCallTimer()
+{
+    if (m_callTimer)
+        return;
+    m_callTimer = new QTimer(this);
+    m_callTimer->setInterval(kCallTimerMs);
+    connect(m_callTimer, &QTimer::timeout, this, &OnTransferView::slot_call_timer);
+    m_statusText = kTalking + QStringLiteral(" 00:00:00");
+    setRootProperty("callStatus", m_statusText);
+    m_callStart = QDateTime::currentDateTime();
+    m_callTimer->start();
 }
 
 void OnTransferView::setStatus(const QString &text)
@@ -98,20 +135,16 @@ void OnTransferView::slot_LinphoneCallUpdate(QMap<QString, QString> params)
     const QString phonestatus = params.value(CallUpdateEvent::phonestatus);
     const QString special = params.value(CallUpdateEvent::specialMessage);
     writeLog(kLogEventState.arg(state).arg(message));
+    // A page whose consultation is over follows nothing more (a later transfer has a page of its own).
+    if (m_finished)
+        return;
 
     // The consultation call's texts; "転送発信中" names the call only once it has its slot, so it is
     // taken whatever call it names.
     if ((isTransferCall(call) && !phonestatus.isEmpty()) || phonestatus == kCalling) {
         setStatus(phonestatus);
-        if (phonestatus == kTalking && !m_callTimer) {
-            m_callTimer = new QTimer(this);
-            m_callTimer->setInterval(kCallTimerMs);
-            connect(m_callTimer, &QTimer::timeout, this, &OnTransferView::slot_call_timer);
-            m_statusText = kTalking + QStringLiteral(" 00:00:00");
-            setRootProperty("callStatus", m_statusText);
-            m_callStart = QDateTime::currentDateTime();
-            m_callTimer->start();
-        }
+        if (phonestatus == kTalking)
+            startCallTimer();
     }
     callUpdate(call, state, special);
     writeLog(kLogEventEnd);
@@ -128,8 +161,15 @@ void OnTransferView::callUpdate(const QString &call, int state, const QString &s
     if (!isTransferCall(call) && specialMessage != kTransferCallReleased)
         return;
     const bool ended = state == LinphoneCallStateError || state == LinphoneCallStateEnd || state == LinphoneCallStateReleased;
-    if (!ended || specialMessage != kTransferCallReleased)
+    if (ended && specialMessage == kTransferCallReleased)
+        finish();
+}
+
+void OnTransferView::finish()
+{
+    if (m_finished)
         return;
+    m_finished = true;
     stopCallTimer();
     if (m_phone) {
         m_phone->transferProcessing = false;

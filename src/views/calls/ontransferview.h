@@ -48,6 +48,11 @@ public Q_SLOTS:
 
 private:
     void callUpdate(const QString &call, int state, const QString &specialMessage);
+    // The consultation call is over: back to the caller (resumed unless 転送 was pressed), once.
+    void finish();
+    void startCallTimer();
+    // The call was answered and has not ended (talking, held either way, being updated).
+    static bool isConnected(int state);
     void setStatus(const QString &text);
     void stopCallTimer();
     bool isTransferCall(const QString &call) const;
@@ -60,6 +65,7 @@ private:
     // 転送 was pressed: the caller is being handed over, so the consultation call's end must not
     // resume it.
     bool m_transferRequested = false;
+    bool m_finished = false;
     QString m_mainText;
     QString m_sub1Text;
     QString m_sub2Text;
