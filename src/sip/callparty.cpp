@@ -7,8 +7,6 @@
 #include "sip/sipphonetexts.h"
 #include "storage/utility.h"
 
-#include <QPointer>
-
 #include <linphone/core.h>
 
 namespace {
@@ -95,13 +93,6 @@ void CallParty::ofTransferCall(SipPhone *phone, QObject *context, std::function<
         std::optional<CallParty> party;
         if (LinphoneCall *call = phone->callSlots().transfer())
             party = resolve(call);
-        // The engine object lives on the GUI thread: the receiver is looked at there.
-        QMetaObject::invokeMethod(
-            phone,
-            [receiver, done, party] {
-                if (receiver)
-                    done(party);
-            },
-            Qt::QueuedConnection);
+        phone->postToGui(receiver, [done, party] { done(party); });
     });
 }

@@ -13,6 +13,7 @@
 #include "sip/transferpagehost.h"
 
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -148,6 +149,11 @@ public:
     template <class F>
     void postToEngine(F f);
     bool isEngineThread() const { return QThread::currentThread() == this; }
+    // Any thread (used by engine tasks): runs f on the GUI thread, where this object lives, unless
+    // receiver (a GUI-thread object) is gone by then. The receiver is looked at there only, never from
+    // the engine thread while the GUI thread may be deleting it.
+    template <class F>
+    void postToGui(const QPointer<QObject> &receiver, F f);
 
     // --- engine thread ------------------------------------------------------------------------------
     // Builds and registers the account from the settings; nothing when signed out or incomplete.
@@ -248,4 +254,16 @@ void SipPhone::postToEngine(F f)
         if (run)
             f();
     });
+}
+
+template <class F>
+void SipPhone::postToGui(const QPointer<QObject> &receiver, F f)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [receiver, f = std::move(f)]() mutable {
+            if (receiver)
+                f();
+        },
+        Qt::QueuedConnection);
 }

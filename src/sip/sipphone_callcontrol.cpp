@@ -11,7 +11,6 @@
 #include "storage/settingsstore.h"
 
 #include <QDateTime>
-#include <QPointer>
 
 #include <bctoolbox/port.h>
 
@@ -81,18 +80,10 @@ void SipPhone::inviteAddressWithParams(const DestinationAddress &address)
 
 void SipPhone::createAddressAsync(const QString &text, QObject *context, std::function<void(DestinationAddress)> done)
 {
-    // The result travels to this object, which lives on the GUI thread: the receiver is looked at
-    // there, never from the engine thread while the GUI thread may be deleting it.
     const QPointer<QObject> receiver(context);
     postToEngine([this, text, receiver, done = std::move(done)] {
         const DestinationAddress address = text.isEmpty() ? DestinationAddress() : engineCreateAddress(text);
-        QMetaObject::invokeMethod(
-            this,
-            [receiver, done, address] {
-                if (receiver)
-                    done(address);
-            },
-            Qt::QueuedConnection);
+        postToGui(receiver, [done, address] { done(address); });
     });
 }
 

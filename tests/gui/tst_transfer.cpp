@@ -38,23 +38,13 @@ const QString kCallerUniqueId = QStringLiteral("pbx20240401120000000"); // uac_i
 
 QList<SipTraceMessage> receivedRequests(const SippPeer &peer, const QString &method)
 {
-    QList<SipTraceMessage> found;
-    for (const SipTraceMessage &message : peer.trace().received()) {
-        if (message.isRequest(method))
-            found << message;
-    }
-    return found;
+    return peer.trace().receivedRequests(method);
 }
 
-// The media direction the last re-INVITE to the peer offered ("sendonly" holds, "sendrecv" resumes).
+// The media direction the last INVITE to the peer offered ("sendonly" holds, "sendrecv" resumes).
 QString lastOfferedDirection(const SippPeer &peer)
 {
-    const QList<SipTraceMessage> invites = receivedRequests(peer, QStringLiteral("INVITE"));
-    if (invites.isEmpty())
-        return QString();
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("a=(sendonly|recvonly|inactive|sendrecv)")).match(invites.last().body());
-    return match.hasMatch() ? match.captured(1) : QStringLiteral("sendrecv");
+    return peer.trace().lastReceivedRequest(QStringLiteral("INVITE")).mediaDirection();
 }
 } // namespace
 
@@ -171,16 +161,6 @@ class TestTransfer : public QObject {
         QVERIFY2(m_bed->waitFor([&] { return !caller.isRunning(); }, 15000), qPrintable(caller.describe()));
         QVERIFY(m_bed->waitFor([this] { return g_SipPhone->isIdle() && !popup()->isVisible(); }));
     }
-    void shoot(QWidget *widget, const QString &name)
-    {
-        CallScreenBed::saveScreenshot(widget, name + QStringLiteral("_light"));
-        ThemeSource::setOverride(true);
-        m_bed->window()->broadcastAppearance();
-        CallScreenBed::saveScreenshot(widget, name + QStringLiteral("_dark"));
-        ThemeSource::setOverride(false);
-        m_bed->window()->broadcastAppearance();
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -304,7 +284,7 @@ private Q_SLOTS:
         QVERIFY(m_bed->waitFor([&] { return !page->labelTexts().first().isEmpty(); }));
         QCOMPARE(page->labelTexts(), (QStringList{"遠藤聡", "情報システム部", "1009"}));
         QCOMPARE(page->rootObject()->property("mainLabel").toString(), QStringLiteral("遠藤聡"));
-        shoot(page, QStringLiteral("transfer_in_progress"));
+        m_bed->saveScreenshots(page, QStringLiteral("transfer_in_progress"));
 
         // 転送: REFER with Replaces naming the consultation dialog; the caller's leg ends here, the
         // colleague's leg when the colleague ends it; the popup closes and the message names the colleague.

@@ -12,42 +12,38 @@
 #include "views/common/emptyerrorview.h"
 #include "views/common/stringlistmodel.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-DirectoryEntry entry(int id, const QString &family, const QString &familyKana, const QString &given,
-                     const QString &givenKana, const QStringList &numbers, const QString &sublabel,
-                     const QString &category, const QString &status = QString())
+// An entry as the server sends it.
+DirectoryEntry entry(const char *json)
 {
-    DirectoryEntry e;
-    e.id = id;
-    e.familyName = family;
-    e.familyNameKana = familyKana;
-    e.givenName = given;
-    e.givenNameKana = givenKana;
-    e.phoneNumbers = numbers;
-    e.sublabel = sublabel;
-    e.category = category;
-    e.status = status;
-    return e;
+    return DirectoryEntry::fromJson(QJsonDocument::fromJson(json).object());
 }
 
-const QString kStaff = QStringLiteral("staffs");
-const QString kContact = QStringLiteral("contacts");
 const QString kLongName = QStringLiteral("寿限無寿限無五劫の擦り切れ海砂利水魚の水行末雲来末風来末");
 
 DirectoryEntryList company()
 {
     return {
-        entry(1, "山田", "ヤマダ", "太郎", "タロウ", {"1011"}, "営業部", kStaff, "会議中"),
-        entry(2, "佐藤", "サトウ", "花子", "ハナコ", {"1012", "09011112222", "0312345678"}, "営業企画部", kStaff),
+        entry(R"({"id":1,"family_name":"山田","family_name_kana":"ヤマダ","given_name":"太郎","given_name_kana":"タロウ",
+                  "phone_numbers":["1011"],"sublabel":"営業部","status":"会議中","category":"staffs"})"),
+        entry(R"({"id":2,"family_name":"佐藤","family_name_kana":"サトウ","given_name":"花子","given_name_kana":"ハナコ",
+                  "phone_numbers":["1012","09011112222","0312345678"],"sublabel":"営業企画部","category":"staffs"})"),
         // "営業" lies inside "営業部": no row of its own.
-        entry(3, "鈴木", "スズキ", "一郎", "イチロウ", {"1013"}, "営業", kStaff),
-        entry(1, "高橋", "タカハシ", "健太", "ケンタ", {"0311112222"}, "株式会社青空商事", kContact),
-        entry(5, "田中", "タナカ", "美咲", "ミサキ", {}, "総務部", kStaff),
-        entry(6, kLongName, "ジュゲム", "太郎", "タロウ", {"1016"}, "総務部", kStaff),
+        entry(R"({"id":3,"family_name":"鈴木","family_name_kana":"スズキ","given_name":"一郎","given_name_kana":"イチロウ",
+                  "phone_numbers":["1013"],"sublabel":"営業","category":"staffs"})"),
+        entry(R"({"id":1,"family_name":"高橋","family_name_kana":"タカハシ","given_name":"健太","given_name_kana":"ケンタ",
+                  "phone_numbers":["0311112222"],"sublabel":"株式会社青空商事","category":"contacts"})"),
+        entry(R"({"id":5,"family_name":"田中","family_name_kana":"タナカ","given_name":"美咲","given_name_kana":"ミサキ",
+                  "phone_numbers":[],"sublabel":"総務部","category":"staffs"})"),
+        entry(R"({"id":6,"family_name":"寿限無寿限無五劫の擦り切れ海砂利水魚の水行末雲来末風来末",
+                  "family_name_kana":"ジュゲム","given_name":"太郎","given_name_kana":"タロウ",
+                  "phone_numbers":["1016"],"sublabel":"総務部","category":"staffs"})"),
     };
 }
 } // namespace
@@ -170,12 +166,12 @@ private Q_SLOTS:
         root()->setProperty("comboBoxIdx", index);
         m_picker->slot_combox_changedValue(index);
         QCOMPARE(shownNames(), names);
+        if (department == QStringLiteral("全部署"))
+            shoot(QStringLiteral("transferpicker_list"));
         // A search keeps the department.
         type(QStringLiteral("た"));
         for (const QString &name : shownNames())
             QVERIFY2(names.contains(name), qPrintable(name));
-        if (department == QStringLiteral("全部署"))
-            shoot(QStringLiteral("transferpicker_list"));
     }
 
     void searchAndTheDialIcon_data()

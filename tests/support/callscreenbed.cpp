@@ -10,6 +10,7 @@
 #include "app/apppaths.h"
 #include "app/logger.h"
 #include "app/mainwindow.h"
+#include "platform/themesource.h"
 #include "sip/sipphone.h"
 #include "storage/settingkeys.h"
 
@@ -149,6 +150,16 @@ QString CallScreenBed::saveScreenshot(QWidget *widget, const QString &name)
     widget->update();
     spin(150);
     return widget->grab().save(path) ? path : QString();
+}
+
+void CallScreenBed::saveScreenshots(QWidget *widget, const QString &name)
+{
+    saveScreenshot(widget, name + QStringLiteral("_light"));
+    ThemeSource::setOverride(true);
+    m_window->broadcastAppearance();
+    saveScreenshot(widget, name + QStringLiteral("_dark"));
+    ThemeSource::setOverride(false);
+    m_window->broadcastAppearance();
 }
 
 QString CallScreenBed::logText() const

@@ -55,6 +55,9 @@ public:
 
     // Grabs the widget (its document rendered offscreen) to <build dir>/screenshots/<name>.png.
     static QString saveScreenshot(QWidget *widget, const QString &name);
+    // The same in both schemes, as <name>_light.png and <name>_dark.png (the program's appearance is
+    // switched to dark and back).
+    void saveScreenshots(QWidget *widget, const QString &name);
     // The log written so far.
     QString logText() const;
 

@@ -61,6 +61,25 @@ SipTraceMessage SipMessageTrace::lastReceivedRequest(const QString &method) cons
     return SipTraceMessage();
 }
 
+QList<SipTraceMessage> SipMessageTrace::receivedRequests(const QString &method) const
+{
+    QList<SipTraceMessage> result;
+    for (const SipTraceMessage &m : m_messages)
+        if (!m.sent && m.isRequest(method))
+            result.append(m);
+    return result;
+}
+
+QString SipTraceMessage::mediaDirection() const
+{
+    const QString sdp = body();
+    if (sdp.isEmpty())
+        return QString();
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("a=(sendonly|recvonly|inactive|sendrecv)")).match(sdp);
+    return match.hasMatch() ? match.captured(1) : QStringLiteral("sendrecv");
+}
+
 QList<SipTraceMessage> SipMessageTrace::received() const
 {
     QList<SipTraceMessage> result;

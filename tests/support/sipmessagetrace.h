@@ -18,6 +18,9 @@ struct SipTraceMessage
     QString header(const QString &name) const;
     QStringList headers(const QString &name) const;
     QString body() const;
+    // The media direction the SDP body offers or answers ("sendonly" when it holds the other side,
+    // "recvonly", "inactive", else "sendrecv"); empty without a body.
+    QString mediaDirection() const;
 };
 
 // Reads the message trace file that sipp writes with -trace_msg
@@ -36,6 +39,8 @@ public:
     SipTraceMessage firstReceivedRequest(const QString &method) const;
     // Last received request with this method; an empty message when none.
     SipTraceMessage lastReceivedRequest(const QString &method) const;
+    // Every received request with this method, in order.
+    QList<SipTraceMessage> receivedRequests(const QString &method) const;
     // Status codes of the responses received, in order.
     QList<int> receivedStatusCodes() const;
     bool isEmpty() const { return m_messages.isEmpty(); }
