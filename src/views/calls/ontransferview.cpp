@@ -5,6 +5,7 @@
 #include "sip/callparty.h"
 #include "sip/callupdateevent.h"
 #include "sip/sipphone.h"
+#include "storage/utility.h"
 #include "views/calls/calllabels.h"
 
 #include <QIcon>
@@ -77,9 +78,10 @@ void OnTransferView::viewWillAppear()
         if (!party || m_finished)
             return;
         const CallLabels labels = CallLabels::of(party->number, party->name, party->organization);
-        m_mainText = labels.main;
-        m_sub1Text = labels.sub1;
-        m_sub2Text = labels.sub2;
+        // Far-end texts as the in-call page shows them: plain and of bounded length.
+        m_mainText = Utility::shownPartyText(labels.main);
+        m_sub1Text = Utility::shownPartyText(labels.sub1);
+        m_sub2Text = Utility::shownPartyText(labels.sub2);
         setRootProperty("mainLabel", m_mainText);
         setRootProperty("sub1Label", m_sub1Text);
         setRootProperty("sub2Label", m_sub2Text);
