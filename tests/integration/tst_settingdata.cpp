@@ -548,7 +548,7 @@ void TestSettingData::directoryPages()
         QCOMPARE(first.familyNameKana, QStringLiteral("ヤマダ"));
         QCOMPARE(first.givenName, QStringLiteral("太郎"));
         QCOMPARE(first.givenNameKana, QStringLiteral("タロウ"));
-        QCOMPARE(first.phoneNumbers, QStringList({"demo_vantu_1001", "0350593680"}));
+        QCOMPARE(first.phoneNumbers, QStringList({"1001", "0350593680"}));
         QCOMPARE(first.sublabel, QStringLiteral("営業部"));
         QCOMPARE(first.category, QStringLiteral("staffs"));
     }

@@ -1,11 +1,11 @@
 #include "standinserver.h"
 
+#include "httpsexchange.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSslConfiguration>
-#include <QSslSocket>
 
 bool LoggedRequest::hasHeader(const QString &name) const
 {
@@ -97,30 +97,11 @@ QString StandinServer::caFile() const
 
 QJsonObject StandinServer::control(const QString &name, const QJsonObject &body)
 {
-    QSslSocket socket;
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificates(caFile());
-    socket.setSslConfiguration(tls);
-    socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), m_port);
-    if (!socket.waitForEncrypted(10000))
-        return QJsonObject();
     const bool get = name == QLatin1String("state");
     const QByteArray payload = get ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
-    QByteArray request = (get ? "GET" : "POST") + QByteArray(" /__control/") + name.toUtf8() + " HTTP/1.1\r\n";
-    request += "Host: " + address().toUtf8() + "\r\nConnection: close\r\nContent-Type: application/json\r\n";
-    request += "Content-Length: " + QByteArray::number(payload.size()) + "\r\n\r\n" + payload;
-    socket.write(request);
-    QByteArray answer;
-    QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState) {
-        if (socket.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000))))
-            answer += socket.readAll();
-    }
-    answer += socket.readAll();
-    const int bodyStart = answer.indexOf("\r\n\r\n");
-    if (bodyStart < 0)
-        return QJsonObject();
-    return QJsonDocument::fromJson(answer.mid(bodyStart + 4)).object();
+    const HttpsAnswer answer = httpsExchange(m_port, caFile(), get ? "GET" : "POST", "/__control/" + name.toUtf8(),
+                                             {{"Content-Type", "application/json"}}, payload);
+    return QJsonDocument::fromJson(answer.body).object();
 }
 
 bool StandinServer::setFault(const QString &path, const QString &kind, const QJsonObject &options)

@@ -72,16 +72,41 @@ def find_module_dir():
     fail("kamailio modules not found in %s" % ", ".join(MODULE_DIRS))
 
 
-def render(port, users, routes, workdir):
+def parse_extension(text, origin):
+    number, sep, user = text.partition("=")
+    if not sep:
+        parts = text.split()     # "number user" (extensions file) form
+        if len(parts) != 2:
+            fail("%s: expected 'number user' or 'number=user', got %r" % (origin, text))
+        number, user = parts
+    if not number.isdigit() or not USER_RE.match(user):
+        fail("%s: expected a digit number and a user name, got %r" % (origin, text))
+    return number, user
+
+
+def read_lines(path, parse):
+    """Parsed non-comment lines of a file given on the command line."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            return [parse(line.strip(), "%s:%d" % (path, n)) for n, line in enumerate(f, 1)
+                    if line.strip() and not line.strip().startswith("#")]
+    except OSError as e:
+        fail("cannot read %s: %s" % (path, e))
+
+
+def render(port, users, routes, workdir, extensions=()):
     with open(TEMPLATE, encoding="utf-8") as f:
         text = f.read()
     user_lines = "\n".join('\t$sht(users=>%s) = "%s";' % u for u in users) or "\t# no users"
     route_lines = "\n".join('\t$sht(routes=>%s) = "%s";' % r for r in routes) or "\t# no routes"
+    extension_lines = ("\n".join('\t$sht(extensions=>%s) = "%s";' % e for e in extensions)
+                       or "\t# no extensions")
     text = (text.replace("@PORT@", str(port))
                 .replace("@WORKDIR@", workdir)
                 .replace("@MPATH@", find_module_dir())
                 .replace("@USERS@", user_lines)
-                .replace("@ROUTES@", route_lines))
+                .replace("@ROUTES@", route_lines)
+                .replace("@EXTENSIONS@", extension_lines))
     path = os.path.join(workdir, "kamailio.cfg")
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
@@ -127,6 +152,9 @@ def main():
     ap.add_argument("--user", action="append", default=[], help="user:password, repeatable")
     ap.add_argument("--route", action="append", default=[],
                     help="user=sip:uri static contact for a peer that does not register, repeatable")
+    ap.add_argument("--extensions", help="file with lines 'number user': internal numbers of accounts")
+    ap.add_argument("--extension", action="append", default=[],
+                    help="number=user: calls to the number ring that account, repeatable")
     ap.add_argument("--workdir", required=True, help="directory for config, pid file and runtime files")
     ap.add_argument("--auth-invite", action="store_true",
                     help="challenge INVITEs from known accounts (407)")
@@ -139,20 +167,16 @@ def main():
         fail("invalid port %d" % args.port)
     users = [parse_user(u, "--user") for u in args.user]
     if args.users:
-        try:
-            with open(args.users, encoding="utf-8") as f:
-                for n, line in enumerate(f, 1):
-                    line = line.strip()
-                    if line and not line.startswith("#"):
-                        users.append(parse_user(line, "%s:%d" % (args.users, n)))
-        except OSError as e:
-            fail("cannot read users file: %s" % e)
+        users += read_lines(args.users, parse_user)
     routes = [parse_route(r) for r in args.route]
+    extensions = [parse_extension(e, "--extension") for e in args.extension]
+    if args.extensions:
+        extensions += read_lines(args.extensions, parse_extension)
 
     workdir = os.path.abspath(args.workdir)
     rundir = os.path.join(workdir, "run")
     os.makedirs(rundir, exist_ok=True)
-    cfg = render(args.port, users, routes, workdir)
+    cfg = render(args.port, users, routes, workdir, extensions)
 
     cmd = [args.kamailio, "-DD", "-E", "-f", cfg,
            "-P", os.path.join(workdir, "kamailio.pid"),

@@ -53,8 +53,9 @@ def _positive_int(value):
 
 
 class AccountApi:
-    def __init__(self, config, state, sip_server, sip_port, default_host):
+    def __init__(self, config, state, sip_server, sip_port, default_host, call_records=None):
         self.config = config
+        self.call_records = call_records      # CallRecords of the demo's real calls, or None
         self.state = state
         self.sip_server = sip_server
         self.sip_port = sip_port
@@ -172,12 +173,14 @@ class AccountApi:
         if page is None:
             return invalid_data()
         setting = self.state.setting("history")
-        count, per_page = setting["count"], setting["per_page"]
+        # The user's real calls on the demo's SIP server come first: they are newer than the sample.
+        recorded = self.call_records.entries(session.user_id) if self.call_records else []
+        count, per_page = setting["count"] + len(recorded), setting["per_page"]
         last_page = max(1, math.ceil(count / per_page))
         first = (page - 1) * per_page
         data = {"current_page": page, "per_page": per_page, "total": count,
                 "last_page": last_page,
-                "items": [company.history_entry(i)
+                "items": [recorded[i] if i < len(recorded) else company.history_entry(i - len(recorded))
                           for i in range(first, min(first + per_page, count))]}
         if page < last_page:
             data["next_page_url"] = "https://%s/api/mobile/callHistory?page=%d" % (

@@ -133,6 +133,24 @@ def _digits(rng, count):
     return "".join(str(rng.randrange(10)) for _ in range(count))
 
 
+def extension(staff_index):
+    """The internal number of staff member `staff_index` (1001, 1002, ...)."""
+    return "1%03d" % (staff_index + 1)
+
+
+def extensions():
+    """(extension, SIP user name) of every account that can sign in and take calls."""
+    return [(extension(i), user.sip_username) for i, user in enumerate(USERS) if not user.forbidden]
+
+
+def staff_with_extension(number):
+    """The staff entry whose extension is `number` within the sample company, or None."""
+    if not number.isdigit() or not number.startswith("1") or len(number) != 4:
+        return None
+    index = int(number[1:]) - 1
+    return staff_entry(index) if 0 <= index < DEFAULT_STAFF else None
+
+
 def staff_entry(index):
     user = USERS[index] if index < len(USERS) else None
     rng = random.Random(7000 + index)
@@ -141,16 +159,16 @@ def staff_entry(index):
         family_kana = dict(FAMILY_NAMES)[family]
         given_kana = dict(GIVEN_NAMES)[given]
         family_pair, given_pair = (family, family_kana), (given, given_kana)
-        # The SIP user name first, so picking a colleague as transfer target
-        # dials an account that the SIP server knows.
-        phones = [user.sip_username, "03" + _digits(rng, 8)]
+        # The extension first: the SIP server routes it to the account of whoever is signed in as
+        # this colleague, so picking them in the directory or as transfer target rings them.
+        phones = [extension(index), "03" + _digits(rng, 8)]
     elif index < DEFAULT_STAFF:
         family_pair, given_pair = rng.choice(FAMILY_NAMES), rng.choice(GIVEN_NAMES)
-        phones = ["1%03d" % (index + 1)] + (["090" + _digits(rng, 8)] if rng.random() < 0.5 else [])
+        phones = [extension(index)] + (["090" + _digits(rng, 8)] if rng.random() < 0.5 else [])
     else:
         family_pair = rng.choice(FAMILY_NAMES + MORE_FAMILY_NAMES)
         given_pair = rng.choice(GIVEN_NAMES + MORE_GIVEN_NAMES)
-        phones = ["1%03d" % (index + 1)] + (["090" + _digits(rng, 8)] if rng.random() < 0.5 else [])
+        phones = [extension(index)] + (["090" + _digits(rng, 8)] if rng.random() < 0.5 else [])
     return {"id": index + 1, "family_name": family_pair[0], "family_name_kana": family_pair[1],
             "given_name": given_pair[0], "given_name_kana": given_pair[1],
             "phone_numbers": phones, "sublabel": staff_department(index),

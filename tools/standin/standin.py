@@ -3,7 +3,9 @@
 
 Usage: python3 tools/standin/standin.py --port N [--host 127.0.0.1] [--state-dir DIR]
            [--request-log FILE] [--config FILE] [--sip-port 5060] [--directory-size N]
+           [--call-accounting FILE]
        python3 tools/standin/standin.py --print-sip-accounts
+       python3 tools/standin/standin.py --print-extensions
        python3 tools/standin/standin.py --print-directory [--directory-size N]
 Prints "READY <port>" on stdout once it accepts connections. See README.md.
 """
@@ -20,6 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import company                                          # noqa: E402
 from account_api import AccountApi                      # noqa: E402
+from call_records import CallRecords                    # noqa: E402
 from control_api import ControlApi                      # noqa: E402
 from http_handler import App, StandinServer             # noqa: E402
 from request_log import RequestLog                      # noqa: E402
@@ -45,6 +48,10 @@ def parse_args(argv):
     parser.add_argument("--session-lifetime", type=int, default=7200, help="seconds")
     parser.add_argument("--print-sip-accounts", action="store_true",
                         help="print \"user password\" per SIP account and exit")
+    parser.add_argument("--print-extensions", action="store_true",
+                        help="print \"extension user\" per SIP account and exit")
+    parser.add_argument("--call-accounting", metavar="FILE",
+                        help="follow the SIP server's accounting log and add its calls to the history")
     parser.add_argument("--directory-size", type=int, default=company.DEFAULT_DIRECTORY,
                         help="directory entries served (default %d, the sample company)"
                         % company.DEFAULT_DIRECTORY)
@@ -64,6 +71,10 @@ def main(argv=None):
     if args.print_sip_accounts:
         for user in company.USERS:
             print("%s %s" % (user.sip_username, user.sip_password))
+        return 0
+    if args.print_extensions:
+        for number, user in company.extensions():
+            print("%s %s" % (number, user))
         return 0
     if args.directory_size < 0:
         print("standin: --directory-size must not be negative", file=sys.stderr)
@@ -92,7 +103,11 @@ def main(argv=None):
 
     state = ServerState(args.session_lifetime, args.directory_size)
     # Placeholder for the port until the socket is bound (port 0 picks one).
-    account = AccountApi(config, state, args.sip_server, args.sip_port, None)
+    call_records = None
+    if args.call_accounting:
+        call_records = CallRecords(args.call_accounting)
+        call_records.start()
+    account = AccountApi(config, state, args.sip_server, args.sip_port, None, call_records)
     routes = account.routes() + WebPages(state).routes() + ControlApi(state).routes()
     app = App(routes, state, RequestLog(args.request_log), config["BASIC_CREDENTIAL"],
               account.session_of, args.verbose)
