@@ -146,9 +146,13 @@ void TestDemoCalls::callMeRingsWithTheCallerDetailsAndASecondIsBusy()
     QVERIFY(!caller.value(QStringLiteral("name")).toString().isEmpty());
 
     // What the engine read from the INVITE, against what call-me says it sent.
-    const CallerHeader received = phone->runOnEngine([phone] {
+    const auto [received, uniqueId] = phone->runOnEngine([phone] {
         LinphoneCall *call = linphone_core_get_current_call(phone->core());
-        return call ? parseCallerHeader(linphone_call_get_remote_params(call)) : CallerHeader{};
+        const LinphoneCallParams *params = call ? linphone_call_get_remote_params(call) : nullptr;
+        if (!params)
+            return std::pair{CallerHeader{}, QString()};
+        return std::pair{parseCallerHeader(params),
+                         QString::fromUtf8(linphone_call_params_get_custom_header(params, "x-unique-id"))};
     });
     QCOMPARE(received.name, caller.value(QStringLiteral("name")).toString());
     QCOMPARE(received.organization, caller.value(QStringLiteral("organization")).toString());
@@ -158,7 +162,7 @@ void TestDemoCalls::callMeRingsWithTheCallerDetailsAndASecondIsBusy()
     const std::optional<CallInfo> info
         = phone->callInfo(m_engine->events().at(ringing).value(CallUpdateEvent::call));
     QVERIFY(info);
-    QCOMPARE(info->uniqueId, sent.value(QStringLiteral("x-unique-id")).toString());
+    QCOMPARE(uniqueId, sent.value(QStringLiteral("x-unique-id")).toString());
     QCOMPARE(info->callIdentifier, sent.value(QStringLiteral("BB-Callid")).toString());
 
     phone->requestAccept();

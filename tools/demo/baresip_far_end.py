@@ -50,6 +50,8 @@ class BaresipFarEnd:
             "audio_player\taubridge,%s" % self.device,
             "audio_alert\taubridge,alert-%s" % self.device,
             "audio_source\t%s" % self.source,
+            # ausine runs at 48 kHz stereo only; baresip resamples and mixes down for the codecs.
+            "ausrc_srate\t48000\nausrc_channels\t2" if self.source.startswith("ausine") else "",
             "rtp_ports\t%d-%d" % (rtp, rtp + 9),
             "module_path\t/usr/lib/baresip/modules",
             "module\tg711.so", "module\taufile.so", "module\tausine.so", "module\taubridge.so",
