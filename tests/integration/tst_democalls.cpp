@@ -1,7 +1,8 @@
 // The demo's calls, with the services exactly as scripts/run starts them (tools/demo/demo_services.py)
 // and the demo user's engine in place of the program's window: the test number and the colleague's
 // extension answer and send audio, call-me rings with the PBX's headers, a second call-me during the
-// call is refused as busy, and the stand-in's history lists those calls.
+// call is refused as busy, the stand-in's history lists those calls, and the call-me caller follows a
+// blind transfer to the colleague, whose softphone answers.
 
 #include "demoservices.h"
 #include "enginefixture.h"
@@ -23,6 +24,7 @@ const QString kEmail = QStringLiteral("demo@vantuai.example");
 const QString kPassword = QStringLiteral("password");
 const QString kSipUser = QStringLiteral("demo_vantu_1001");
 const QString kSipPassword = QStringLiteral("vantu-sip-1001-secret");
+const QString kColleagueEmail = QStringLiteral("sato@vantuai.example");
 
 // Enough packets that a far end which stopped after its first few would fail (20 ms each: 1.2 s).
 constexpr int kAudioPackets = 60;
@@ -40,6 +42,7 @@ private Q_SLOTS:
     void demoNumbersAnswerWithAudio();
     void callMeRingsWithTheCallerDetailsAndASecondIsBusy();
     void historyListsTheCalls();
+    void callMeFollowsABlindTransferToTheColleague();
 
 private:
     // RTP packets the current call has received so far; -1 without a call.
@@ -223,6 +226,40 @@ void TestDemoCalls::historyListsTheCalls()
              info.value(QStringLiteral("colleague_name")).toString().remove(QLatin1Char(' ')));
     QCOMPARE(items.at(3).toObject().value(QStringLiteral("secondary")).toString(),
              info.value(QStringLiteral("test_number")).toString());
+}
+
+void TestDemoCalls::callMeFollowsABlindTransferToTheColleague()
+{
+    SipPhone *phone = m_engine->phone();
+    const QString colleague = m_services->info().value(QStringLiteral("colleague_extension")).toString();
+    // The newest entry of her history before the call (the first page holds the newest entries).
+    const int newestBefore = m_services->historyItems(kColleagueEmail, kPassword).first().toObject().value(QStringLiteral("id")).toInt();
+    const int from = int(m_engine->events().size());
+    std::unique_ptr<PeerProcess> callMe = m_services->startCallMe();
+    QVERIFY(callMe);
+    const int ringing = m_engine->waitForEvent(LinphoneCallStateIncomingReceived, 15000, from);
+    QVERIFY2(ringing >= 0, qPrintable(callMe->describe()));
+    const QString callerName
+        = printedHeaders(*callMe).value(QStringLiteral("caller")).toObject().value(QStringLiteral("name")).toString();
+    phone->requestAccept();
+    QVERIFY(m_engine->waitForEvent(LinphoneCallStateStreamsRunning, 10000, ringing) >= 0);
+
+    phone->requestBlindTransfer(phone->createAddress(colleague));
+    // Our part ends with the REFER; the caller then calls the colleague, whose softphone answers.
+    QVERIFY(m_engine->waitFor([phone] { return phone->isIdle(); }));
+    QVERIFY2(callMe->waitForOutput(QRegularExpression(QStringLiteral("transferred to ") + colleague), 10000),
+             qPrintable(callMe->describe()));
+    QJsonArray items;
+    QVERIFY(m_engine->waitFor(
+        [&] {
+            items = m_services->historyItems(kColleagueEmail, kPassword);
+            return !items.isEmpty() && items.first().toObject().value(QStringLiteral("id")).toInt() != newestBefore;
+        },
+        15000));
+    const QJsonObject answered = items.first().toObject();
+    QCOMPARE(answered.value(QStringLiteral("main")).toString(), callerName);
+    QCOMPARE(answered.value(QStringLiteral("lastAction")).toString(), QStringLiteral("応答"));
+    QCOMPARE(answered.value(QStringLiteral("dialout")).toBool(), false);
 }
 
 QTEST_GUILESS_MAIN(TestDemoCalls)

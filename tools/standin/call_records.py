@@ -61,7 +61,7 @@ def _staff_of_user(user):
 
 
 def _party(name, secondary, known):
-    return {"main": name, "secondary": secondary, "isAbleToCreateContact": not known}
+    return {"main": name, "secondary": secondary, "known": known}
 
 
 def callee_party(dialled):
@@ -95,17 +95,20 @@ def entries_for_line(fields, start_at):
     """(user id, entry without id) for each company account taking part in the call."""
     result = []
     code = fields.get("code", "")
+
+    def entry(party, dialout, last_action):
+        return {"answered": fields["answered"], "dialout": dialout, "main": party["main"],
+                "secondary": party["secondary"], "startAt": start_at, "lastAction": last_action,
+                "isAbleToCreateContact": not party["known"]}
     caller = _user_of_account(fields.get("caller_user", ""))
     if caller is not None:
-        entry = dict(callee_party(fields.get("dialled", "")), answered=fields["answered"], dialout=True,
-                     startAt=start_at, lastAction="発信" if fields["answered"] else "発信（不在）")
-        result.append((caller.id, entry))
+        result.append((caller.id, entry(callee_party(fields.get("dialled", "")), True,
+                                        "発信" if fields["answered"] else "発信（不在）")))
     callee = _user_of_account(fields.get("callee", ""))
     if callee is not None:
         missed_action = "話中" if code == "486" else "不在着信"
-        entry = dict(caller_party(fields), answered=fields["answered"], dialout=False,
-                     startAt=start_at, lastAction="応答" if fields["answered"] else missed_action)
-        result.append((callee.id, entry))
+        result.append((callee.id, entry(caller_party(fields), False,
+                                        "応答" if fields["answered"] else missed_action)))
     return result
 
 
@@ -135,7 +138,8 @@ class CallRecords:
         when = datetime.datetime.fromtimestamp(int(stamp)) if stamp.isdigit() else datetime.datetime.now()
         with self._lock:
             for user_id, entry in entries_for_line(fields, when.strftime("%Y-%m-%d %H:%M:%S")):
-                entry["id"] = self._next_id
+                # Members in the order of the sample history's entries.
+                entry = dict(id=self._next_id, **entry)
                 self._next_id += 1
                 self._entries.setdefault(user_id, []).insert(0, entry)
 
