@@ -13,12 +13,7 @@ import socket
 import time
 
 from chime import ANNOUNCEMENT_SECONDS
-
-
-def _free_port(kind=socket.SOCK_DGRAM):
-    with socket.socket(socket.AF_INET, kind) as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+from ports import free_port
 
 
 class BaresipFarEnd:
@@ -26,8 +21,8 @@ class BaresipFarEnd:
         self.services = services
         self.name = name
         self.sip_port = sip_port
-        self.listen_port = listen_port or _free_port()
-        self.ctrl_port = _free_port(socket.SOCK_STREAM)
+        self.listen_port = listen_port or free_port()
+        self.ctrl_port = free_port(socket.SOCK_STREAM)
         self.account = ""
         self.source = "ausine,440"
         self.device = name              # the bridge's device name: what it hears
@@ -42,7 +37,7 @@ class BaresipFarEnd:
         self.source = "aufile," + announcement_file
 
     def _write_config(self, directory):
-        rtp = min(_free_port(), 65525)     # a range that starts at a port free now
+        rtp = free_port(count=10)
         config = "\n".join([
             "poll_method\tepoll",
             "sip_listen\t127.0.0.1:%d" % self.listen_port,

@@ -19,7 +19,6 @@ import argparse
 import json
 import os
 import signal
-import socket
 import subprocess
 import sys
 import time
@@ -31,16 +30,11 @@ sys.path.insert(0, os.path.join(ROOT, "tools", "standin"))
 import company                  # noqa: E402
 from chime import write_announcement  # noqa: E402
 from baresip_far_end import BaresipFarEnd  # noqa: E402
+from ports import free_port     # noqa: E402
 
 TEST_NUMBER = "9999"
 COLLEAGUE_EMAIL = "sato@vantuai.example"
 DEMO_EMAIL = "demo@vantuai.example"
-
-
-def free_udp_port():
-    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 class Services:
@@ -110,8 +104,8 @@ def main():
     signal.signal(signal.SIGINT, stop)
 
     try:
-        sip_port = args.sip_port or free_udp_port()
-        test_port = free_udp_port()
+        sip_port = args.sip_port or free_port()
+        test_port = free_port()
         with open(services.path("sip-accounts"), "w") as f:
             f.writelines("%s %s\n" % (u.sip_username, u.sip_password) for u in company.USERS)
         with open(services.path("extensions"), "w") as f:
