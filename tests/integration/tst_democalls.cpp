@@ -226,6 +226,10 @@ void TestDemoCalls::historyListsTheCalls()
              info.value(QStringLiteral("colleague_name")).toString().remove(QLatin1Char(' ')));
     QCOMPARE(items.at(3).toObject().value(QStringLiteral("secondary")).toString(),
              info.value(QStringLiteral("test_number")).toString());
+    // The detail page of a recorded call shows that call.
+    const QByteArray detail = m_services->signedInGet(
+        kEmail, kPassword, "/api/mobile/callHistory/" + QByteArray::number(items.at(1).toObject().value(QStringLiteral("id")).toInt()));
+    QVERIFY2(QString::fromUtf8(detail).contains(callerName), detail.constData());
 }
 
 void TestDemoCalls::callMeFollowsABlindTransferToTheColleague()

@@ -57,7 +57,7 @@ std::unique_ptr<PeerProcess> DemoServices::startCallMe(const QString &number)
     return process;
 }
 
-QJsonArray DemoServices::historyItems(const QString &email, const QString &password)
+QByteArray DemoServices::signedInGet(const QString &email, const QString &password, const QByteArray &path)
 {
     const QByteArray basic(ServiceConfig::kBasicCredential);
     const QByteArray credentials
@@ -73,10 +73,15 @@ QJsonArray DemoServices::historyItems(const QString &email, const QString &passw
             cookie += value.left(value.indexOf(';')) + ';';
     }
     if (login.status != 200 || cookie.isEmpty())
-        return QJsonArray();
-    const HttpsAnswer history = httpsExchange(m_httpPort, caFile(), "GET", "/api/mobile/callHistory",
-                                              {{"Authorization", basic}, {"Cookie", cookie}});
-    return QJsonDocument::fromJson(history.body)
+        return QByteArray();
+    const HttpsAnswer answer = httpsExchange(m_httpPort, caFile(), "GET", path,
+                                             {{"Authorization", basic}, {"Cookie", cookie}});
+    return answer.status == 200 ? answer.body : QByteArray();
+}
+
+QJsonArray DemoServices::historyItems(const QString &email, const QString &password)
+{
+    return QJsonDocument::fromJson(signedInGet(email, password, "/api/mobile/callHistory"))
         .object()
         .value(QStringLiteral("data"))
         .toObject()

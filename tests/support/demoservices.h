@@ -34,8 +34,10 @@ public:
     // Starts tools/demo/call-me [number] against these services; it runs until the call ends.
     std::unique_ptr<PeerProcess> startCallMe(const QString &number = QString());
 
-    // Signs in at the stand-in with e-mail and password and reads the first call-history page's
-    // items; empty when the sign-in or the request fails.
+    // Signs in at the stand-in with e-mail and password and GETs path (with the Basic credential and
+    // the session cookie); the body, empty when the sign-in or the request fails.
+    QByteArray signedInGet(const QString &email, const QString &password, const QByteArray &path);
+    // The first call-history page's items of that user.
     QJsonArray historyItems(const QString &email, const QString &password);
 
 private:

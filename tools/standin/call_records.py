@@ -130,6 +130,11 @@ class CallRecords:
         with self._lock:
             return list(self._entries.get(user_id, []))
 
+    def entry(self, user_id, call_id):
+        """The user's recorded call with this id, or None."""
+        with self._lock:
+            return next((dict(e) for e in self._entries.get(user_id, []) if e["id"] == call_id), None)
+
     def add_line(self, line):
         fields = parse_line(line)
         if fields is None:

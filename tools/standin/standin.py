@@ -108,7 +108,7 @@ def main(argv=None):
         call_records = CallRecords(args.call_accounting)
         call_records.start()
     account = AccountApi(config, state, args.sip_server, args.sip_port, None, call_records)
-    routes = account.routes() + WebPages(state).routes() + ControlApi(state).routes()
+    routes = account.routes() + WebPages(state, call_records).routes() + ControlApi(state).routes()
     app = App(routes, state, RequestLog(args.request_log), config["BASIC_CREDENTIAL"],
               account.session_of, args.verbose)
     try:

@@ -99,6 +99,10 @@ class EntriesTest(unittest.TestCase):
         self.assertGreater(min(ids), 50000)   # the sample history's ids end at 50000
         self.assertEqual(set(entries[0]), {"id", "answered", "dialout", "main", "secondary", "startAt",
                                            "lastAction", "isAbleToCreateContact"})
+        # The detail page finds a call by id, only in its own user's history.
+        self.assertEqual(records.entry(DEMO.id, ids[1]), entries[1])
+        self.assertIsNone(records.entry(COLLEAGUE.id, ids[1]))
+        self.assertIsNone(records.entry(DEMO.id, 1))
 
 
 class FollowTest(unittest.TestCase):

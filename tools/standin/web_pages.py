@@ -37,8 +37,9 @@ def _person_rows(entry):
 
 
 class WebPages:
-    def __init__(self, state):
+    def __init__(self, state, call_records=None):
         self.state = state
+        self.call_records = call_records      # CallRecords of the demo's real calls, or None
 
     def routes(self):
         return [
@@ -63,10 +64,13 @@ class WebPages:
         return _page(request, "連絡先情報", _person_rows(company.contact_entry(index)))
 
     def call(self, request, session, match):
-        index = company.history_id_to_index(int(match.group(1)))
-        if index is None or index >= self.state.setting("history")["count"]:
-            return fail(404, "Not Found")
-        entry = company.history_entry(index)
+        call_id = int(match.group(1))
+        entry = self.call_records.entry(session.user_id, call_id) if self.call_records else None
+        if entry is None:
+            index = company.history_id_to_index(call_id)
+            if index is None or index >= self.state.setting("history")["count"]:
+                return fail(404, "Not Found")
+            entry = company.history_entry(index)
         return _page(request, "通話詳細", [
             ("相手", entry["main"]), ("詳細", entry["secondary"]),
             ("日時", entry["startAt"]), ("結果", entry["lastAction"]),
