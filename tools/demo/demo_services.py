@@ -46,10 +46,16 @@ class Services:
         return os.path.join(self.workdir, name)
 
     def start(self, name, argv, stdout_name, stderr_name):
-        with open(self.path(stdout_name), "w") as out, open(self.path(stderr_name), "a") as err:
-            # One file for both when the names agree: two handles would overwrite each other.
-            process = subprocess.Popen(argv, stdout=out, stdin=subprocess.DEVNULL, cwd=ROOT,
-                                       stderr=subprocess.STDOUT if stderr_name == stdout_name else err)
+        # Each start begins new files (the stand-in reads kamailio's log from its first line). One
+        # file for both outputs when the names agree: two handles would overwrite each other.
+        with open(self.path(stdout_name), "w") as out:
+            if stderr_name == stdout_name:
+                err = subprocess.STDOUT
+            else:
+                err = open(self.path(stderr_name), "w")
+            process = subprocess.Popen(argv, stdout=out, stderr=err, stdin=subprocess.DEVNULL, cwd=ROOT)
+            if err is not subprocess.STDOUT:
+                err.close()
         self.processes.append((name, process))
         return process
 
