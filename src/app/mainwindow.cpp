@@ -489,14 +489,12 @@ void MainWindow::redavUVClineProtocol(const QString &text)
 void MainWindow::dialLink(const QString &number, const QString &displayName, const QString &organization,
                           const QString &calloutNumber)
 {
-    DestinationAddress address = g_SipPhone->createAddress(number);
-    if (address.isNull())
-        return;
-    if (!displayName.isEmpty())
-        address.displayName = displayName;
-    address.setOrganization(organization);
-    address.setCalloutNumber(calloutNumber);
-    g_SipPhone->inviteAddressWithParams(address);
+    // The engine builds the address and places the call; the window does not wait for it.
+    DestinationAddress details;
+    details.displayName = displayName;
+    details.setOrganization(organization);
+    details.setCalloutNumber(calloutNumber);
+    g_SipPhone->dial(number, details);
 }
 
 // ---- theme --------------------------------------------------------------------------------------------
@@ -570,24 +568,32 @@ void MainWindow::useDefaultDevices()
     qDebug() << "[device] default audio input = " + input + ", output =" + output;
     if (!g_SipPhone)
         return;
-    const QMap<QString, QStringList> lists = g_SipPhone->getAudioDevices();
-    const QMap<QString, QString> chosen = DeviceRules::defaultDeviceChoice(
-        lists.value(QStringLiteral("playback")), lists.value(QStringLiteral("capture")), output, input);
-    if (chosen.isEmpty())
-        return;
-    SettingsMap devices = m_settings->getDevices();
-    for (auto it = chosen.cbegin(); it != chosen.cend(); ++it)
-        devices[it.key()] = it.value();
-    writeLog(QStringLiteral("[MainWindow] useDefaultDevices  playback/ringback") + devices.value(SettingKeys::playback) +
-             QStringLiteral("capture") + devices.value(SettingKeys::capture));
-    m_settings->save_devices(devices);
-    g_SipPhone->init_sound_devices();
+    // At first start the engine is still creating its core: the window does not wait for it, the
+    // choice is made when the device lists come back to this (GUI) thread.
+    g_SipPhone->getAudioDevices().then(this, [this, input, output](const QMap<QString, QStringList> &lists) {
+        const QMap<QString, QString> chosen = DeviceRules::defaultDeviceChoice(
+            lists.value(QStringLiteral("playback")), lists.value(QStringLiteral("capture")), output, input);
+        if (chosen.isEmpty() || !g_SipPhone)
+            return;
+        SettingsMap devices = m_settings->getDevices();
+        for (auto it = chosen.cbegin(); it != chosen.cend(); ++it)
+            devices[it.key()] = it.value();
+        writeLog(QStringLiteral("[MainWindow] useDefaultDevices  playback/ringback") + devices.value(SettingKeys::playback) +
+                 QStringLiteral("capture") + devices.value(SettingKeys::capture));
+        m_settings->save_devices(devices);
+        g_SipPhone->init_sound_devices();
+    });
 }
 
 void MainWindow::followDeviceChange(bool output)
 {
-    if (g_SipPhone) {
-        const QMap<QString, QStringList> lists = g_SipPhone->getAudioDevices();
+    if (!g_SipPhone) {
+        Q_EMIT signal_audio_devices_changed();
+        return;
+    }
+    // The engine reloads the sound cards while the window goes on; the stored choice follows the
+    // system's default when the lists come back.
+    g_SipPhone->getAudioDevices().then(this, [this, output](const QMap<QString, QStringList> &lists) {
         SettingsMap devices = m_settings->getDevices();
         const bool changed =
             output ? DeviceRules::applyOutputChange(devices, lists.value(QStringLiteral("playback")),
@@ -605,8 +611,8 @@ void MainWindow::followDeviceChange(bool output)
             m_settings->save_devices(devices);
             m_deviceTimer->start(100);
         }
-    }
-    Q_EMIT signal_audio_devices_changed();
+        Q_EMIT signal_audio_devices_changed();
+    });
 }
 
 void MainWindow::slot_audio_output_changed()

@@ -72,11 +72,11 @@ CallParty resolve(LinphoneCall *call)
 }
 } // namespace
 
-std::optional<CallParty> CallParty::ofCurrentCall(SipPhone *phone)
+QFuture<std::optional<CallParty>> CallParty::ofCurrentCall(SipPhone *phone)
 {
     if (!phone || phone->phoneRunAble() == -1)
-        return std::nullopt;
-    return phone->runOnEngine([phone]() -> std::optional<CallParty> {
+        return QtFuture::makeReadyFuture(std::optional<CallParty>());
+    return phone->runOnEngineAsync([phone]() -> std::optional<CallParty> {
         LinphoneCall *call = phone->callSlots().current();
         if (!call)
             return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 
 #include <functional>
@@ -22,11 +23,11 @@ struct CallParty {
     QString scenarioName;  // "scenarioName" header
     QString uniqueId;      // the remote "x-unique-id", empty when the far end sent none
 
-    // GUI thread (waits for one engine turn): resolves the current call's party. The values taken from
-    // the caller header are written back onto the call's remote address, and the number (and a remote
-    // unique id) into its CallInfo, so that later screens read the same party. Nothing when there is no
-    // current call or the engine has ended.
-    static std::optional<CallParty> ofCurrentCall(SipPhone *phone);
+    // GUI thread: resolves the current call's party in an engine task (continue with then()). The
+    // values taken from the caller header are written back onto the call's remote address, and the
+    // number (and a remote unique id) into its CallInfo, so that later screens read the same party.
+    // Nothing when there is no current call or the engine has ended.
+    static QFuture<std::optional<CallParty>> ofCurrentCall(SipPhone *phone);
     // GUI thread, without waiting: the same for the transfer call (the consultation call of an
     // attended transfer), handed to `done` on the GUI thread after the engine's next turn; nothing when
     // there is no transfer call by then. Dropped when context (a GUI-thread object) is gone by then.

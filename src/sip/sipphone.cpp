@@ -171,15 +171,8 @@ std::optional<CallInfo> SipPhone::callInfo(const QString &callHandle)
 void SipPhone::refreshRegisters()
 {
     postToEngine([this] {
-        if (m_core)
+        if (m_core && linphone_core_get_default_account(m_core))
             linphone_core_refresh_registers(m_core);
-    });
-}
-
-LinphoneAccount *SipPhone::defaultAccount()
-{
-    return runOnEngine([this]() -> LinphoneAccount * {
-        return m_core ? linphone_core_get_default_account(m_core) : nullptr;
     });
 }
 
@@ -194,15 +187,22 @@ bool SipPhone::debugModeOn() const
 void SipPhone::setCoreLog(bool atStartup)
 {
     const bool debugMode = debugModeOn();
-    runOnEngine([this, debugMode] { applyCoreLogLevel(debugMode); });
-    if (!debugMode && !atStartup) {
-        // The user has just switched debug mode off: the core log and the program log go.
-        const QDir logDir(m_options.dataDir + QStringLiteral("/logs"));
+    if (isEngineThread()) {
+        applyCoreLogLevel(debugMode);
+        return;
+    }
+    QFuture<void> applied = runOnEngineAsync([this, debugMode] { applyCoreLogLevel(debugMode); });
+    if (debugMode || atStartup)
+        return;
+    // The user has just switched debug mode off: the core log and the program log go, on the GUI
+    // thread once the engine has turned the core's log off.
+    applied.then(this, [logPath = m_options.dataDir + QStringLiteral("/logs")] {
+        const QDir logDir(logPath);
         if (logDir.exists()) {
             for (const QString &name : logDir.entryList(QDir::Files | QDir::Hidden | QDir::System))
                 QFile::remove(logDir.filePath(name));
         }
-    }
+    });
 }
 
 void SipPhone::applyCoreLogLevel(bool debugMode)
@@ -224,7 +224,12 @@ void SipPhone::applyCoreLogLevel(bool debugMode)
 
 void SipPhone::assertEngineThread() const
 {
-    Q_ASSERT_X(isEngineThread(), "SipPhone", "SIP core used outside the engine thread");
+    // In every build, not only with asserts: a core used from a second thread while the loop
+    // iterates corrupts it quietly (refused calls, calls that never leave the core), so the first
+    // such use ends the process where it happened, and the test that caused it fails. The check is
+    // one pointer comparison.
+    if (Q_UNLIKELY(!isEngineThread()))
+        qFatal("SipPhone: SIP core used outside the engine thread");
 }
 
 LinphoneCore *SipPhone::core() const

@@ -12,15 +12,17 @@
 #include "sip/sipphoneoptions.h"
 #include "sip/transferpagehost.h"
 
+#include <QFuture>
 #include <QMap>
 #include <QPointer>
+#include <QPromise>
 #include <QString>
 #include <QStringList>
 #include <QThread>
 
 #include <atomic>
 #include <functional>
-#include <future>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -36,8 +38,9 @@ class SettingsStore;
 // end. Other threads talk to the engine in three ways:
 //   - posted requests (request*()): one-shot flags the loop serves within one turn, in the order
 //     accept, hold toggle, hang-up, attended transfer, blind transfer, re-register;
-//   - tasks (runOnEngine / postToEngine): work the loop runs after the requests; runOnEngine waits for
-//     the result. Posting either wakes the loop at once, as does a datagram on the core's SIP
+//   - tasks (runOnEngineAsync / postToEngine): work the loop runs after the requests; the result comes
+//     back as a QFuture whose continuation (QFuture::then with a context object) runs on the GUI
+//     thread, so no screen ever waits for the core. Posting either wakes the loop at once, as does a datagram on the core's SIP
 //     sockets; otherwise the loop turns every 20 ms during calls and SipPhoneOptions::idleWaitMs
 //     without;
 //   - the published snapshot (snapshot(), isIdle(), ...): call slots and states, read without the core.
@@ -92,7 +95,7 @@ public:
     bool isMicMuted() const { return m_snapshot.get().micMuted; }
     QString lastCallerNumber() const { return m_snapshot.get().lastCallerNumber; }
     // A copy of the CallInfo of the call in a slot whose handle text (as in the event's `call` key) is
-    // given; empty when no slot holds such a call.
+    // given; empty when no slot holds such a call. Waits for the engine (tests).
     std::optional<CallInfo> callInfo(const QString &callHandle);
 
     // Where the popup window's call sounds and the transfer-page switch go; null to drop them. The
@@ -100,52 +103,53 @@ public:
     void setCallSoundSink(CallSoundSink *sink) { m_sounds.set(sink); }
     void setTransferPageHost(TransferPageHost *host) { m_transferPage.set(host); }
 
-    // --- GUI thread (run on the engine, waiting for it where there is a result) ---------------------
-    // Asks the core to refresh every registration now.
+    // --- GUI thread (run on the engine; never waits for it) --------------------------------------------
+    // Asks the core to refresh every registration now (nothing when there is no default account).
     void refreshRegisters();
-    // The core's default account, or null when there is no core. The handle may be used only inside
-    // engine tasks.
-    LinphoneAccount *defaultAccount();
     // Configures the core's log from the debug switch (`debugModel` "1": "core.log" in the log
     // directory, 30 MiB, level debug; otherwise fatal only). When not at start-up and the switch is
-    // off, the files directly inside the log directory are deleted.
+    // off, the files directly inside the log directory are deleted once the core has stopped writing.
     void setCoreLog(bool atStartup);
 
     // Call control (sipphone_callcontrol.cpp). Each runs its SIP work as an engine task.
     // The destination for `text` with the default account's normalisation (phone numbers normalised,
     // the account's domain added); a null address when the text is empty or no address results.
-    // Waits for the engine.
-    DestinationAddress createAddress(const QString &text);
+    QFuture<DestinationAddress> createAddress(const QString &text);
     // Places a main call to `address`, or the consultation call of an attended transfer when the
-    // current call is held; a null address is ignored. Waits for the engine, so the call (if any) is in
-    // its slot when this returns.
-    void inviteAddressWithParams(const DestinationAddress &address);
-    // The same two without waiting (GUI thread): the destination is built on the engine and handed to
-    // `done` on the GUI thread (dropped when context, a GUI-thread object, is gone by then or the
-    // engine has ended); the call is placed at the engine's next turn.
-    void createAddressAsync(const QString &text, QObject *context, std::function<void(DestinationAddress)> done);
-    void postInviteAddressWithParams(const DestinationAddress &address);
-    // Enables the microphone if disabled, disables it if enabled (all calls). Waits for the engine, so
-    // isMicMuted() tells the new state when this returns.
-    void toggleMic();
+    // current call is held; a null address is ignored. The future finishes once the call (if any) is
+    // in its slot.
+    QFuture<void> inviteAddressWithParams(const DestinationAddress &address);
+    // Dials `text` in one engine task: builds its destination as createAddress does and, when one
+    // results, places the call with the screen's `details` (a non-empty display name replaces the
+    // built one; headers are added; details.uri is ignored).
+    QFuture<void> dial(const QString &text, const DestinationAddress &details);
+    // Enables the microphone if disabled, disables it if enabled (all calls). The future finishes once
+    // isMicMuted() tells the new state.
+    QFuture<void> toggleMic();
     // Sends one key tone ("0"-"9", "*", "#"; anything else is ignored) to the consultation call if it
-    // exists and is not held, else to the current call if it is not held, else nowhere. Does not wait.
+    // exists and is not held, else to the current call if it is not held, else nowhere.
     void sendDtmf(QChar key);
 
     // Audio devices (sipphone_devices.cpp).
     // Rescans the core's sound devices: "playback" -> play-capable names, "capture" -> record-capable
-    // names, in the core's order, pseudo-devices skipped. Waits for the engine.
-    QMap<QString, QStringList> getAudioDevices();
+    // names, in the core's order, pseudo-devices skipped.
+    QFuture<QMap<QString, QStringList>> getAudioDevices();
     // Applies the stored device choice and microphone gain to the core (nothing when no device
-    // settings are stored). Any thread: runs directly on the engine thread, else waits for it.
+    // settings are stored). Any thread: runs directly on the engine thread, else queues it (tasks run
+    // in posting order, so a later task sees the devices applied).
     void init_sound_devices();
 
-    // Runs f on the engine thread and returns its result; runs it directly on the engine thread.
-    // When the loop has ended (or ends before running it), f is not run and a default value returns.
-    // The engine must be started. Never call it while holding something the engine thread waits for.
+    // --- any thread ---------------------------------------------------------------------------------
+    // Queues f for the engine thread; the future carries its result (a default value when the loop has
+    // ended before running it). Continue on the GUI thread with future.then(contextObject, ...): the
+    // continuation is dropped when the context object is gone.
+    template <class F>
+    QFuture<std::invoke_result_t<F>> runOnEngineAsync(F f);
+    // Runs f on the engine thread and waits for its result; runs it directly on the engine thread.
+    // For tests and tools only: a screen must not wait for the engine (runOnEngineAsync).
     template <class F>
     std::invoke_result_t<F> runOnEngine(F f);
-    // Queues f for the engine thread without waiting; dropped when the loop has ended.
+    // Queues f for the engine thread without a result; dropped when the loop has ended.
     template <class F>
     void postToEngine(F f);
     bool isEngineThread() const { return QThread::currentThread() == this; }
@@ -204,6 +208,7 @@ private:
     void engineSendDtmf(char key);
     void publishMicState();
     void runTasks(std::deque<EngineMailbox::Task> tasks, bool run);
+    // Ends the process (qFatal) when called on another thread than the engine's.
     void assertEngineThread() const;
     bool debugModeOn() const;
 
@@ -228,23 +233,35 @@ private:
 extern SipPhone *g_SipPhone;
 
 template <class F>
-std::invoke_result_t<F> SipPhone::runOnEngine(F f)
+QFuture<std::invoke_result_t<F>> SipPhone::runOnEngineAsync(F f)
 {
     using T = std::invoke_result_t<F>;
-    if (isEngineThread())
-        return f();
-    auto promise = std::make_shared<std::promise<T>>();
-    std::future<T> result = promise->get_future();
+    // QPromise cannot be copied, the mailbox's task must be.
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> result = promise->future();
+    promise->start();
     m_mailbox.postTask([promise, f = std::move(f)](bool run) mutable {
         if constexpr (std::is_void_v<T>) {
             if (run)
                 f();
-            promise->set_value();
         } else {
-            promise->set_value(run ? f() : T{});
+            promise->addResult(run ? f() : T{});
         }
+        promise->finish();
     });
-    return result.get();
+    return result;
+}
+
+template <class F>
+std::invoke_result_t<F> SipPhone::runOnEngine(F f)
+{
+    if (isEngineThread())
+        return f();
+    QFuture<std::invoke_result_t<F>> result = runOnEngineAsync(std::move(f));
+    if constexpr (std::is_void_v<std::invoke_result_t<F>>)
+        result.waitForFinished();
+    else
+        return result.result();
 }
 
 template <class F>

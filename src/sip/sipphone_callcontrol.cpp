@@ -57,11 +57,9 @@ bool isDtmfKey(QChar key)
 
 // --- GUI thread ---------------------------------------------------------------------------------------
 
-DestinationAddress SipPhone::createAddress(const QString &text)
+QFuture<DestinationAddress> SipPhone::createAddress(const QString &text)
 {
-    if (text.isEmpty())
-        return {};
-    return runOnEngine([this, text] { return engineCreateAddress(text); });
+    return runOnEngineAsync([this, text] { return engineCreateAddress(text); });
 }
 
 QString SipPhone::uniqueIdAccountName() const
@@ -70,34 +68,28 @@ QString SipPhone::uniqueIdAccountName() const
     return m_settings ? m_settings->getAccounts().value(SettingKeys::sipAccountName) : QString();
 }
 
-void SipPhone::inviteAddressWithParams(const DestinationAddress &address)
+QFuture<void> SipPhone::inviteAddressWithParams(const DestinationAddress &address)
 {
-    if (address.isNull())
-        return;
-    const QString accountName = uniqueIdAccountName();
-    runOnEngine([this, address, accountName] { engineInvite(address, accountName); });
+    return runOnEngineAsync([this, address, accountName = uniqueIdAccountName()] { engineInvite(address, accountName); });
 }
 
-void SipPhone::createAddressAsync(const QString &text, QObject *context, std::function<void(DestinationAddress)> done)
+QFuture<void> SipPhone::dial(const QString &text, const DestinationAddress &details)
 {
-    const QPointer<QObject> receiver(context);
-    postToEngine([this, text, receiver, done = std::move(done)] {
-        const DestinationAddress address = text.isEmpty() ? DestinationAddress() : engineCreateAddress(text);
-        postToGui(receiver, [done, address] { done(address); });
+    return runOnEngineAsync([this, text, details, accountName = uniqueIdAccountName()] {
+        DestinationAddress address = engineCreateAddress(text);
+        if (address.isNull())
+            return;
+        if (!details.displayName.isEmpty())
+            address.displayName = details.displayName;
+        for (auto it = details.headers.cbegin(); it != details.headers.cend(); ++it)
+            address.headers.insert(it.key(), it.value());
+        engineInvite(address, accountName);
     });
 }
 
-void SipPhone::postInviteAddressWithParams(const DestinationAddress &address)
+QFuture<void> SipPhone::toggleMic()
 {
-    if (address.isNull())
-        return;
-    const QString accountName = uniqueIdAccountName();
-    postToEngine([this, address, accountName] { engineInvite(address, accountName); });
-}
-
-void SipPhone::toggleMic()
-{
-    runOnEngine([this] {
+    return runOnEngineAsync([this] {
         if (!m_core)
             return;
         linphone_core_enable_mic(m_core, !linphone_core_mic_enabled(m_core));

@@ -58,9 +58,9 @@ private:
 };
 } // namespace
 
-QMap<QString, QStringList> SipPhone::getAudioDevices()
+QFuture<QMap<QString, QStringList>> SipPhone::getAudioDevices()
 {
-    return runOnEngine([this]() -> QMap<QString, QStringList> {
+    return runOnEngineAsync([this]() -> QMap<QString, QStringList> {
         if (!m_core)
             return {};
         linphone_core_reload_sound_devices(m_core);
@@ -70,12 +70,12 @@ QMap<QString, QStringList> SipPhone::getAudioDevices()
 
 void SipPhone::init_sound_devices()
 {
-    // The settings are read by the caller's thread; runOnEngine runs at once on the engine thread
-    // (registration) and waits for the engine elsewhere.
+    // The settings are read by the caller's thread. On the engine thread (registration) the devices
+    // are applied at once; elsewhere they are queued, and the caller does not wait.
     const SettingsMap devices = m_settings ? m_settings->getDevices() : SettingsMap();
     if (devices.isEmpty())
         return;
-    runOnEngine([this, devices] {
+    auto apply = [this, devices] {
         if (!m_core)
             return;
         const CoreDevices coreDevices(m_core);
@@ -96,5 +96,9 @@ void SipPhone::init_sound_devices()
         if (ringer)
             linphone_core_set_ringer_device(m_core, linphone_audio_device_get_id(ringer));
         linphone_core_set_mic_gain_db(m_core, devices.value(SettingKeys::captureGain).toFloat());
-    });
+    };
+    if (isEngineThread())
+        apply();
+    else
+        postToEngine(std::move(apply));
 }

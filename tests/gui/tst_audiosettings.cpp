@@ -108,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
 
         // The engine lists the fake devices by their descriptions.
-        const QMap<QString, QStringList> lists = g_SipPhone->getAudioDevices();
+        const QMap<QString, QStringList> lists = g_SipPhone->getAudioDevices().result();
         QVERIFY2(lists.value("playback").contains(kSpeakers) && lists.value("playback").contains(kHeadset),
                  qPrintable(lists.value("playback").join(", ")));
         QVERIFY2(lists.value("capture").contains(kMic), qPrintable(lists.value("capture").join(", ")));

@@ -215,12 +215,13 @@ private Q_SLOTS:
         shoot(onCall, QStringLiteral("oncall_connected"));
 
         // Mute toggles the microphone.
+        // The engine applies it without the screen waiting; the published state follows.
         onCall->slot_micbutton_click();
         QVERIFY(prop("micSelected").toBool());
-        QVERIFY(g_SipPhone->isMicMuted());
+        QVERIFY(m_bed->waitFor([] { return g_SipPhone->isMicMuted(); }));
         onCall->slot_micbutton_click();
         QVERIFY(!prop("micSelected").toBool());
-        QVERIFY(!g_SipPhone->isMicMuted());
+        QVERIFY(m_bed->waitFor([] { return !g_SipPhone->isMicMuted(); }));
 
         // Hold: the far end is offered sendonly, the status shows the held time.
         const int invitesBefore = receivedRequests(*caller, QStringLiteral("INVITE")).size();

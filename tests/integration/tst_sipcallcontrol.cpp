@@ -94,7 +94,7 @@ void TestSipCallControl::engineTurn()
 bool TestSipCallControl::callAndWaitForAnswer(SippPeer &peer)
 {
     SipPhone *phone = m_engine->phone();
-    phone->inviteAddressWithParams(phone->createAddress(peer.uri()));
+    phone->inviteAddressWithParams(phone->createAddress(peer.uri()).result()).waitForFinished();
     return m_engine->waitForEvent(LinphoneCallStateStreamsRunning) >= 0;
 }
 
@@ -119,7 +119,7 @@ void TestSipCallControl::createAddressUsesTheAccount()
     QFETCH(QString, uri);
 
     QVERIFY(startEngine(registered ? kUser : QString()));
-    const DestinationAddress address = m_engine->phone()->createAddress(text);
+    const DestinationAddress address = m_engine->phone()->createAddress(text).result();
     QCOMPARE(address.uri, QString(uri).replace(QLatin1String("%d"), m_server.address()));
     QCOMPARE(address.isNull(), uri.isEmpty());
 }
@@ -164,14 +164,14 @@ void TestSipCallControl::mainCallCarriesPbxHeaders()
     QVERIFY(peer.start());
 
     SipPhone *phone = m_engine->phone();
-    DestinationAddress address = phone->createAddress(peer.uri());
+    DestinationAddress address = phone->createAddress(peer.uri()).result();
     QVERIFY(!address.isNull());
     address.displayName = displayName;
     if (!organization.isEmpty())
         address.headers.insert(QStringLiteral("organization"), organization);
     if (!calloutNumber.isEmpty())
         address.headers.insert(QStringLiteral("callout_number"), calloutNumber);
-    phone->inviteAddressWithParams(address);
+    phone->inviteAddressWithParams(address).waitForFinished();
 
     // The call is in the current slot when the operation returns.
     const EngineSnapshot::Data snapshot = phone->snapshot();
@@ -274,7 +274,7 @@ void TestSipCallControl::holdToggleWhileRingingDoesNothing()
     } else {
         peer = std::make_unique<SippPeer>(QStringLiteral("uas_ring_only.xml"));
         QVERIFY(peer->start());
-        phone->inviteAddressWithParams(phone->createAddress(peer->uri()));
+        phone->inviteAddressWithParams(phone->createAddress(peer->uri()).result()).waitForFinished();
         ringingState = LinphoneCallStateOutgoingRinging;
     }
     QVERIFY2(m_engine->waitForEvent(ringingState) >= 0, qPrintable(peer->describe()));
@@ -342,11 +342,11 @@ void TestSipCallControl::microphoneToggles()
     QVERIFY(!phone->isMicMuted());
     QVERIFY(coreMicEnabled());
 
-    phone->toggleMic();
+    phone->toggleMic().waitForFinished();
     QVERIFY(phone->isMicMuted());
     QVERIFY(!coreMicEnabled());
 
-    phone->toggleMic();
+    phone->toggleMic().waitForFinished();
     QVERIFY(!phone->isMicMuted());
     QVERIFY(coreMicEnabled());
 }

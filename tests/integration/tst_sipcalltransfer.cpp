@@ -109,9 +109,9 @@ void TestSipCallTransfer::cleanup()
 bool TestSipCallTransfer::startMainCall()
 {
     SipPhone *phone = m_engine->phone();
-    DestinationAddress address = phone->createAddress(m_a->uri());
+    DestinationAddress address = phone->createAddress(m_a->uri()).result();
     address.headers.insert(QStringLiteral("callout_number"), QStringLiteral("0501234567"));
-    phone->inviteAddressWithParams(address);
+    phone->inviteAddressWithParams(address).waitForFinished();
     return m_engine->waitForEvent(LinphoneCallStateStreamsRunning) >= 0;
 }
 
@@ -121,9 +121,9 @@ bool TestSipCallTransfer::startConsultation()
     phone->requestHoldToggle();
     if (m_engine->waitForEvent(LinphoneCallStatePaused) < 0)
         return false;
-    DestinationAddress address = phone->createAddress(m_b->uri());
+    DestinationAddress address = phone->createAddress(m_b->uri()).result();
     address.headers.insert(QStringLiteral("callout_number"), QStringLiteral("0501234567"));
-    phone->inviteAddressWithParams(address);
+    phone->inviteAddressWithParams(address).waitForFinished();
     return m_engine->waitFor([&] { return phone->transferCallHoldState() == 0; });
 }
 
@@ -151,7 +151,7 @@ void TestSipCallTransfer::blindTransfer()
         QVERIFY(m_engine->waitForEvent(LinphoneCallStatePaused) >= 0);
     }
     const int eventsBefore = m_engine->events().size();
-    phone->requestBlindTransfer(phone->createAddress(target));
+    phone->requestBlindTransfer(phone->createAddress(target).result());
 
     if (referTo.isEmpty()) {
         engineTurn();
@@ -185,7 +185,7 @@ void TestSipCallTransfer::consultationNeedsAHeldCall()
 {
     QVERIFY(startMainCall());
     SipPhone *phone = m_engine->phone();
-    phone->inviteAddressWithParams(phone->createAddress(m_b->uri()));
+    phone->inviteAddressWithParams(phone->createAddress(m_b->uri()).result()).waitForFinished();
 
     QTest::qWait(300);
     QCOMPARE(phone->snapshot().transfer.handle, quintptr(0));

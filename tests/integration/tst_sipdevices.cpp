@@ -45,7 +45,7 @@ void TestSipDevices::listsNameTheCoreDevices()
 {
     m_engine = std::make_unique<EngineFixture>();
     QVERIFY(m_engine->startEngine());
-    const QMap<QString, QStringList> lists = m_engine->phone()->getAudioDevices();
+    const QMap<QString, QStringList> lists = m_engine->phone()->getAudioDevices().result();
     QCOMPARE(lists.keys(), QStringList({"capture", "playback"}));
     const QStringList all = lists.value(QStringLiteral("playback")) + lists.value(QStringLiteral("capture"));
     // The PulseAudio sinks by their descriptions, in the core's order.

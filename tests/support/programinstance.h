@@ -36,6 +36,7 @@ public:
     bool waitForFinished(int timeoutMs);
     bool isRunning() const;
     int exitCode() const;
+    qint64 pid() const { return m_process.processId(); }
     // Output on stdout so far.
     QString standardOutput();
     void kill(); // SIGKILL, as a crash would end it

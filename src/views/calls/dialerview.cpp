@@ -147,9 +147,9 @@ void DialerView::slot_dialerbutton_click()
         showWarning(kFreeDialWarning);
         return;
     }
-    DestinationAddress address = g_SipPhone->createAddress(number);
-    if (address.isNull())
-        return;
+    // The screen's details of the call; the engine builds the address and places the call without
+    // this (GUI) thread waiting for it.
+    DestinationAddress address;
 
     // The name of the first directory entry (in stored order) that lists this exact number.
     QString displayName = kUnknownName;
@@ -171,7 +171,7 @@ void DialerView::slot_dialerbutton_click()
     }
     address.displayName = displayName;
     address.setCalloutNumber(m_selectedNumber);
-    g_SipPhone->inviteAddressWithParams(address);
+    g_SipPhone->dial(number, address);
 }
 
 void DialerView::slot_right_menu_copy_clicked()

@@ -69,13 +69,22 @@ void OnCallView::viewWillAppear()
 
 void OnCallView::fillCallInformation()
 {
-    if (m_callInfoFilled)
+    if (m_callInfoFilled || m_callInfoAsked)
         return;
-    const std::optional<CallParty> party = CallParty::ofCurrentCall(g_SipPhone);
-    if (!party)
-        return;
+    // The engine resolves the party; the labels are filled when its answer comes back to this (GUI)
+    // thread. One question at a time: the answer is about the call that is current when it is asked.
+    m_callInfoAsked = true;
+    CallParty::ofCurrentCall(g_SipPhone).then(this, [this](const std::optional<CallParty> &party) {
+        m_callInfoAsked = false;
+        // A call that ended meanwhile is not shown; the next event asks again.
+        if (party && !m_callInfoFilled && isCurrentCall(party->handle))
+            showCallParty(*party);
+    });
+}
 
-    const CallLabels labels = CallLabels::of(party->number, party->name, party->organization);
+void OnCallView::showCallParty(const CallParty &party)
+{
+    const CallLabels labels = CallLabels::of(party.number, party.name, party.organization);
     m_mainText = labels.main;
     m_sub1Text = labels.sub1;
     m_sub2Text = labels.sub2;
@@ -84,9 +93,9 @@ void OnCallView::fillCallInformation()
         m_settings ? m_settings->getAccounts().value(SettingKeys::outlinePhoneNumberCount).toInt() : 0;
     m_sub3Text.clear();
     if (outboundCount >= 2) {
-        m_sub3Text = party->scenarioName;
-        if (!party->aiPhoneNumber.isEmpty())
-            m_sub3Text += QLatin1Char('(') + party->aiPhoneNumber + QLatin1Char(')');
+        m_sub3Text = party.scenarioName;
+        if (!party.aiPhoneNumber.isEmpty())
+            m_sub3Text += QLatin1Char('(') + party.aiPhoneNumber + QLatin1Char(')');
     }
 
     for (QString *text : {&m_mainText, &m_sub1Text, &m_sub2Text, &m_sub3Text})
@@ -97,14 +106,14 @@ void OnCallView::fillCallInformation()
     setRootProperty("sub1Label", m_sub1Text);
     setRootProperty("sub2Label", m_sub2Text);
     setRootProperty("sub3Label", m_sub3Text);
-    setRootProperty("isBlinking", party->state == LinphoneCallStateIncomingReceived);
-    if (party->state == LinphoneCallStateStreamsRunning && g_SipPhone) {
+    setRootProperty("isBlinking", party.state == LinphoneCallStateIncomingReceived);
+    if (party.state == LinphoneCallStateStreamsRunning && g_SipPhone) {
         setRootProperty("micSelected", g_SipPhone->isMicMuted());
         setRootProperty("pauseSelected", g_SipPhone->currentCallHoldState() == 1);
     }
 
     m_callInfoFilled = true;
-    callUpdate(party->handle, party->state, QString());
+    callUpdate(party.handle, party.state, QString());
 }
 
 void OnCallView::callUpdate(const QString &call, int state, const QString &specialMessage)

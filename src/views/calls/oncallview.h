@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sip/callparty.h"
 #include "views/common/quickview.h"
 
 #include <QDateTime>
@@ -49,6 +50,7 @@ protected:
 
 private:
     void fillCallInformation();
+    void showCallParty(const CallParty &party);
     void callUpdate(const QString &call, int state, const QString &specialMessage);
     void setPhoneStatusText(const QString &text);
     void stopCallTimer();
@@ -60,6 +62,7 @@ private:
     QDateTime m_callStart;
     bool m_callInfoFilled = false;
     bool m_closingForEndedCall = false;
+    bool m_callInfoAsked = false; // the engine is resolving the current call's party
     QString m_mainText;
     QString m_sub1Text;
     QString m_sub2Text;

@@ -89,7 +89,7 @@ void StatusBar::slot_registration_state(int state, QString userId)
 
 void StatusBar::slot_refresh_rigister_click()
 {
-    if (g_SipPhone && g_SipPhone->defaultAccount())
+    if (g_SipPhone)
         g_SipPhone->refreshRegisters();
 }
 

@@ -163,7 +163,7 @@ void TransfereAddressView::withTarget(const QString &name, const QString &number
     // The hold tone stops: the user is about to talk to the target or to leave the call.
     if (m_popup)
         m_popup->callSoundPlayer()->stopLoopingSound();
-    m_phone->createAddressAsync(number, this, [name, organization, act](DestinationAddress address) {
+    m_phone->createAddress(number).then(this, [name, organization, act](DestinationAddress address) {
         if (address.isNull())
             return;
         address.displayName = name;
@@ -179,7 +179,7 @@ void TransfereAddressView::slot_attend_transfer_invite(int curID, const QString 
     // Placed only while the caller is held; the engine then has the popup window show the transfer in
     // progress. Otherwise nothing happens and the picker stays.
     withTarget(curName, curPhoneNumber, curOrganization,
-               [phone = m_phone](const DestinationAddress &target) { phone->postInviteAddressWithParams(target); });
+               [phone = m_phone](const DestinationAddress &target) { phone->inviteAddressWithParams(target); });
 }
 
 void TransfereAddressView::slot_transfer(int curID, const QString &curName, const QString &curPhoneNumber,

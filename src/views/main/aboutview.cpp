@@ -9,15 +9,9 @@
 #include <linphone/core.h>
 
 namespace {
-// The SIP library's version text. Asked of the engine thread, where every library call runs, once
-// per process (it cannot change while the program runs).
-QString sipLibraryVersion()
-{
-    static QString version;
-    if (version.isEmpty() && g_SipPhone)
-        version = g_SipPhone->runOnEngine([] { return QString::fromLatin1(linphone_core_get_version()); });
-    return version;
-}
+// The SIP library's version text, once the engine thread (where every library call runs) has told it;
+// it cannot change while the program runs. GUI thread only.
+QString s_sipLibraryVersion;
 } // namespace
 
 AboutView::AboutView(QWidget *parent) : QuickView(parent)
@@ -39,7 +33,15 @@ void AboutView::viewWillAppear()
     if (!root())
         return;
     setRootProperty("str_version", QStringLiteral("アプリバージョン %1").arg(QLatin1String(MainWindow::kVersion)));
-    setRootProperty("linphone_version", sipLibraryVersion());
+    if (!s_sipLibraryVersion.isEmpty()) {
+        setRootProperty("linphone_version", s_sipLibraryVersion);
+    } else if (g_SipPhone) {
+        g_SipPhone->runOnEngineAsync([] { return QString::fromLatin1(linphone_core_get_version()); })
+            .then(this, [this](const QString &version) {
+                s_sipLibraryVersion = version;
+                setRootProperty("linphone_version", version);
+            });
+    }
     const QString address = m_settings ? m_settings->getAccounts().value(SettingKeys::serverAddr) : QString();
     if (address == QString::fromUtf8(ServiceConfig::kDefaultServerAddr)) {
         setRootProperty("showServerFlag", false);

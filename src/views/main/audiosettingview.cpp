@@ -48,7 +48,19 @@ void AudioSettingView::refresh()
 {
     if (!root() || !m_settings)
         return;
-    const QMap<QString, QStringList> lists = g_SipPhone ? g_SipPhone->getAudioDevices() : QMap<QString, QStringList>();
+    if (!g_SipPhone) {
+        showDevices({});
+        return;
+    }
+    // The engine rescans the sound cards; the lists are shown when they come back to this (GUI)
+    // thread, which does not wait for the rescan.
+    g_SipPhone->getAudioDevices().then(this, [this](const QMap<QString, QStringList> &lists) { showDevices(lists); });
+}
+
+void AudioSettingView::showDevices(const QMap<QString, QStringList> &lists)
+{
+    if (!root() || !m_settings)
+        return;
     const QString defaultInput = Utility::defaultInputDeviceName();
     const QString defaultOutput = Utility::defaultOutputDeviceName();
     const SettingsMap devices = m_settings->getDevices();

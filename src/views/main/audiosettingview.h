@@ -32,6 +32,8 @@ public Q_SLOTS:
 
 private:
     void refresh();
+    // The device lists of one rescan, with the stored choice selected.
+    void showDevices(const QMap<QString, QStringList> &lists);
     // Stores row `row` of `model` under the preference and device keys; row 0 follows the system
     // (empty preference, the system row's name as the device). Then applies the devices.
     void choose(StringListModel *model, int row, int systemRow, const QString &preferKey, const QString &deviceKey);

@@ -1,0 +1,333 @@
+// Prints how fast the engine answers the network, side by side with linphonec (the same SIP stack in
+// its own command-line phone) in one run, both registered at one kamailio on 127.0.0.1:
+//   - incoming INVITE -> 180 Ringing at the caller (sipp straight at each phone), p50 / p95;
+//   - screen action (decline) -> 603 on the wire at the caller, p50 / p95 (the engine only);
+//   - idle CPU and wake-ups per second, signed in, no call;
+//   - start -> REGISTER 200 OK;
+//   - resident memory growth over calls after a warm-up.
+// Usage: bench_ringing [calls per round, default 200] [rounds, default 3]. Not a test: nothing fails
+// on a time.
+
+#include "enginefixture.h"
+#include "freeport.h"
+#include "kamailioserver.h"
+#include "sipppeer.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+const QString kEngineUser = QStringLiteral("1001");
+const QString kLinphonecUser = QStringLiteral("1002");
+
+struct Percentiles {
+    double p50 = 0, p95 = 0;
+    int count = 0;
+};
+
+Percentiles percentiles(QList<double> values)
+{
+    if (values.isEmpty())
+        return {};
+    std::sort(values.begin(), values.end());
+    auto at = [&](double q) { return values.at(qMin(values.size() - 1, qsizetype(q * values.size()))); };
+    return {at(0.5), at(0.95), int(values.size())};
+}
+
+// Microseconds since the epoch of the "----- 2026-12-12 21:27:52.260412" lines of sipp's message trace,
+// paired with the message that follows: (time, "sent"/"received", start line, Call-ID).
+struct TracedMessage {
+    double atMs;
+    bool sent;
+    QString startLine;
+    QString callId;
+};
+
+QList<TracedMessage> readTrace(const QString &path)
+{
+    QList<TracedMessage> messages;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return messages;
+    const QStringList blocks = QString::fromUtf8(file.readAll()).split(QStringLiteral("-----------------------------------------------"));
+    static const QRegularExpression head(QStringLiteral("^ (\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d)\\.(\\d{6})\\n(UDP message (sent|received)).*?\\n\\n([^\\n]*)\\n"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression callId(QStringLiteral("\\nCall-ID: *([^\\r\\n]*)"), QRegularExpression::CaseInsensitiveOption);
+    for (const QString &block : blocks) {
+        const auto m = head.match(block);
+        if (!m.hasMatch())
+            continue;
+        const QDateTime when = QDateTime::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        const double ms = double(when.toMSecsSinceEpoch()) + m.captured(2).toDouble() / 1000.0;
+        messages.append({ms, m.captured(4) == QLatin1String("sent"), m.captured(5).trimmed(),
+                         callId.match(block).captured(1).trimmed()});
+    }
+    return messages;
+}
+
+// Per call: the first INVITE sent to the first response with `code` received, in milliseconds.
+QList<double> requestToResponse(const QList<TracedMessage> &trace, int code)
+{
+    QHash<QString, double> invited;
+    QList<double> delays;
+    QSet<QString> done;
+    const QString status = QStringLiteral("SIP/2.0 %1").arg(code);
+    for (const TracedMessage &m : trace) {
+        if (m.sent && m.startLine.startsWith(QLatin1String("INVITE")) && !invited.contains(m.callId))
+            invited.insert(m.callId, m.atMs);
+        else if (!m.sent && m.startLine.startsWith(status) && invited.contains(m.callId) && !done.contains(m.callId)) {
+            delays.append(m.atMs - invited.value(m.callId));
+            done.insert(m.callId);
+        }
+    }
+    return delays;
+}
+
+double nowMs()
+{
+    return double(QDateTime::currentMSecsSinceEpoch());
+}
+
+// utime + stime of a process in clock ticks, and its threads' context switches (wake-ups).
+struct Usage {
+    double cpuSeconds = 0;
+    qint64 switches = 0;
+};
+
+Usage usageOf(qint64 pid)
+{
+    Usage usage;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QString text = QString::fromLatin1(stat.readAll());
+        const QStringList fields = text.mid(text.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
+        usage.cpuSeconds = (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+    }
+    const QStringList tasks = QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        QFile status(QStringLiteral("/proc/%1/task/%2/status").arg(pid).arg(task));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                usage.switches += line.mid(24).trimmed().toLongLong();
+    }
+    return usage;
+}
+
+double residentMiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+void spin(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+}
+
+// linphonec registered at the server as `user`, its SIP port on 127.0.0.1, no sound card.
+class Linphonec {
+public:
+    bool start(const KamailioServer &server, const QString &user, const QString &password)
+    {
+        m_port = FreePort::take();
+        const QString home = m_dir.path() + QStringLiteral("/home");
+        QDir().mkpath(home + QStringLiteral("/.local/share/linphone"));
+        QFile rc(m_dir.path() + QStringLiteral("/rc"));
+        if (!rc.open(QIODevice::WriteOnly))
+            return false;
+        rc.write(QStringLiteral("[sip]\nsip_port=%1\nbind_address=127.0.0.1\nguess_hostname=0\n"
+                                "reject_duplicated_calls=0\n"
+                                "[rtp]\naudio_rtp_port=-1\nvideo_rtp_port=-1\n"
+                                "[proxy_0]\nreg_proxy=<sip:%2>\nreg_identity=sip:%3@%2\nreg_expires=3600\n"
+                                "reg_sendregister=1\n"
+                                "[auth_info_0]\nusername=%3\npasswd=%4\n")
+                     .arg(m_port)
+                     .arg(server.address(), user, password)
+                     .toUtf8());
+        rc.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_started = nowMs();
+        m_process.start(QStringLiteral("linphonec"), {QStringLiteral("-c"), rc.fileName(), QStringLiteral("-d"), QStringLiteral("0"), QStringLiteral("-S")});
+        if (!m_process.waitForStarted(5000))
+            return false;
+        // Registered once its "status register" command says so (asked every 10 ms).
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 10000) {
+            m_process.write("status register\n");
+            m_process.waitForReadyRead(10);
+            m_output += m_process.readAll();
+            if (m_output.contains("registered, identity") || m_output.contains("registered=1")) {
+                m_registeredAfterMs = nowMs() - m_started;
+                return true;
+            }
+        }
+        std::fprintf(stderr, "linphonec said: %s\n", m_output.constData());
+        return false;
+    }
+    ~Linphonec()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.write("quit\n");
+            if (!m_process.waitForFinished(3000))
+                m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+    quint16 port() const { return m_port; }
+    qint64 pid() const { return m_process.processId(); }
+    double registeredAfterMs() const { return m_registeredAfterMs; }
+    void drain() { m_process.readAll(); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QByteArray m_output;
+    quint16 m_port = 0;
+    double m_started = 0;
+    double m_registeredAfterMs = 0;
+};
+
+// sipp calls `user` straight at `port` `calls` times, one at a time, cancelling at the 180; the
+// INVITE -> 180 delays.
+QList<double> ringRound(quint16 port, const QString &user, int calls)
+{
+    SippPeer caller(QStringLiteral("uac_caller_cancels.xml"));
+    caller.setService(user);
+    caller.setRemote(port);
+    caller.setCalls(calls);
+    caller.setVar(QStringLiteral("cancel_after_ms"), QStringLiteral("0"));
+    caller.setTimeoutSeconds(600);
+    if (!caller.start())
+        return {};
+    while (caller.isRunning())
+        spin(50);
+    return requestToResponse(readTrace(caller.messageFile()), 180);
+}
+
+void printRow(const char *what, const Percentiles &ours, const Percentiles &theirs)
+{
+    std::printf("%-40s  engine p50 %7.2f ms p95 %7.2f ms (%d)   linphonec p50 %7.2f ms p95 %7.2f ms (%d)   ratio p50 %.2f\n",
+                what, ours.p50, ours.p95, ours.count, theirs.p50, theirs.p95, theirs.count,
+                theirs.p50 > 0 ? ours.p50 / theirs.p50 : 0.0);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int calls = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 200;
+    const int rounds = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 3;
+
+    KamailioServer server;
+    server.addUser(kEngineUser, QStringLiteral("pw1001"));
+    server.addUser(kLinphonecUser, QStringLiteral("pw1002"));
+    if (!server.start()) {
+        std::fprintf(stderr, "kamailio did not start\n");
+        return 1;
+    }
+
+    EngineFixture engine;
+    engine.signIn(server, kEngineUser, QStringLiteral("pw1001"), QStringLiteral("bench"));
+    const double engineStart = nowMs();
+    if (!engine.startEngine() || !engine.waitForRegistration(2 /* LinphoneRegistrationOk */)) {
+        std::fprintf(stderr, "the engine did not register\n");
+        return 1;
+    }
+    const double engineRegisteredMs = nowMs() - engineStart;
+
+    Linphonec linphonec;
+    if (!linphonec.start(server, kLinphonecUser, QStringLiteral("pw1002"))) {
+        std::fprintf(stderr, "linphonec did not register\n");
+        return 1;
+    }
+    const quint16 enginePort = quint16(engine.phone()->snapshot().sipPort);
+    const qint64 self = QCoreApplication::applicationPid();
+
+    // Idle, side by side.
+    spin(1000);
+    const Usage ourIdle0 = usageOf(self), theirIdle0 = usageOf(linphonec.pid());
+    const int idleMs = 10000;
+    spin(idleMs);
+    linphonec.drain();
+    const Usage ourIdle1 = usageOf(self), theirIdle1 = usageOf(linphonec.pid());
+
+    // Ringing, rounds alternating between the two phones.
+    QList<double> ours, theirs;
+    double rssAfterWarmUp = 0;
+    for (int round = 0; round < rounds; ++round) {
+        ours += ringRound(enginePort, kEngineUser, calls);
+        theirs += ringRound(linphonec.port(), kLinphonecUser, calls);
+        linphonec.drain();
+        if (round == 0)
+            rssAfterWarmUp = residentMiB(self);
+    }
+    const double rssAfterRounds = residentMiB(self);
+
+    // Screen action -> message on the wire: the decline of a ringing call, the 603 at the caller.
+    QList<double> declines;
+    for (int i = 0; i < qMax(20, calls / 10); ++i) {
+        SippPeer caller(QStringLiteral("uac_incoming_call.xml"));
+        caller.setService(kEngineUser);
+        caller.setRemote(enginePort);
+        const int before = int(engine.events().size());
+        if (!caller.start() || engine.waitForEvent(1 /* IncomingReceived */, 10000, before) < 0)
+            break;
+        const double pressed = nowMs();
+        engine.phone()->requestHangup(3 /* LinphoneReasonDeclined */);
+        caller.waitForFinished(15000);
+        for (const TracedMessage &m : readTrace(caller.messageFile()))
+            if (!m.sent && m.startLine.startsWith(QLatin1String("SIP/2.0 603"))) {
+                declines.append(m.atMs - pressed);
+                break;
+            }
+        engine.waitFor([&] { return engine.phone()->isIdle(); });
+    }
+
+    std::printf("\nEngine and linphonec side by side, %d round(s) of %d calls each, sipp straight at each phone\n\n",
+                rounds, calls);
+    printRow("incoming INVITE -> 180 Ringing", percentiles(ours), percentiles(theirs));
+    const Percentiles decline = percentiles(declines);
+    std::printf("%-40s  engine p50 %7.2f ms p95 %7.2f ms (%d)\n", "decline pressed -> 603 on the wire",
+                decline.p50, decline.p95, decline.count);
+    const double idleSeconds = idleMs / 1000.0;
+    std::printf("%-40s  engine %5.2f %% (%5.1f wake-ups/s)   linphonec %5.2f %% (%5.1f wake-ups/s)\n",
+                "idle CPU of one core, signed in",
+                100.0 * (ourIdle1.cpuSeconds - ourIdle0.cpuSeconds) / idleSeconds,
+                double(ourIdle1.switches - ourIdle0.switches) / idleSeconds,
+                100.0 * (theirIdle1.cpuSeconds - theirIdle0.cpuSeconds) / idleSeconds,
+                double(theirIdle1.switches - theirIdle0.switches) / idleSeconds);
+    std::printf("%-40s  engine %7.1f ms   linphonec %7.1f ms (process start)\n", "start -> REGISTER 200 OK",
+                engineRegisteredMs, linphonec.registeredAfterMs());
+    std::printf("%-40s  engine %+.2f MiB over %d calls after a warm-up of %d\n", "resident memory growth",
+                rssAfterRounds - rssAfterWarmUp, calls * (rounds - 1), calls);
+    std::printf("\n(The engine's idle figures include this benchmark process's own idle Qt loop; "
+                "the engine's start is the core's creation, linphonec's the process start.)\n");
+    return 0;
+}
