@@ -4,14 +4,20 @@
 //   - screen action (decline) -> 603 on the wire at the caller, p50 / p95 (the engine only);
 //   - idle CPU and wake-ups per second, signed in, no call;
 //   - start -> REGISTER 200 OK;
-//   - resident memory growth over calls after a warm-up.
+//   - resident memory growth over calls after a warm-up;
+//   - the real program (signed in at the stand-in account server and kamailio, main screen): idle CPU,
+//     wake-ups and resident memory.
 // Usage: bench_ringing [calls per round, default 200] [rounds, default 3]. Not a test: nothing fails
-// on a time.
+// on a time. Prints the figures and a table against the goals.
 
 #include "enginefixture.h"
 #include "freeport.h"
 #include "kamailioserver.h"
+#include "programinstance.h"
 #include "sipppeer.h"
+#include "standinserver.h"
+#include "storage/settingkeys.h"
+#include "storage/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -30,6 +36,7 @@
 namespace {
 const QString kEngineUser = QStringLiteral("1001");
 const QString kLinphonecUser = QStringLiteral("1002");
+const QString kProgramUser = QStringLiteral("1003");
 
 struct Percentiles {
     double p50 = 0, p95 = 0;
@@ -158,7 +165,9 @@ public:
         QFile rc(m_dir.path() + QStringLiteral("/rc"));
         if (!rc.open(QIODevice::WriteOnly))
             return false;
-        rc.write(QStringLiteral("[sip]\nsip_port=%1\nbind_address=127.0.0.1\nguess_hostname=0\n"
+        // default_proxy: linphonec's "status register" reports the default account only; without one it
+        // answers registered=0 whatever the account's state.
+        rc.write(QStringLiteral("[sip]\nsip_port=%1\nbind_address=127.0.0.1\nguess_hostname=0\ndefault_proxy=0\n"
                                 "reject_duplicated_calls=0\n"
                                 "[rtp]\naudio_rtp_port=-1\nvideo_rtp_port=-1\n"
                                 "[proxy_0]\nreg_proxy=<sip:%2>\nreg_identity=sip:%3@%2\nreg_expires=3600\n"
@@ -231,6 +240,66 @@ QList<double> ringRound(quint16 port, const QString &user, int calls)
     return requestToResponse(readTrace(caller.messageFile()), 180);
 }
 
+// The real program, signed in (stand-in account server and kamailio), main screen, no call: CPU share
+// of one core and wake-ups per second over `seconds`, and its resident memory at the end.
+struct ProgramIdle {
+    bool measured = false;
+    double cpuPercent = 0, wakeUps = 0, rssMiB = 0;
+};
+
+ProgramIdle measureProgramIdle(const KamailioServer &kamailio, const QString &user, const QString &password,
+                               int seconds)
+{
+    ProgramIdle result;
+    StandinServer standin;
+    standin.setSipServer(QStringLiteral("127.0.0.1"), kamailio.port());
+    QString error;
+    if (!standin.start(&error)) {
+        std::fprintf(stderr, "stand-in did not start: %s\n", qPrintable(error));
+        return result;
+    }
+    qputenv("VANTUAI_EXTRA_CA", standin.caFile().toLocal8Bit());
+    ProgramInstall install;
+    if (!install.isValid())
+        return result;
+    const QString dataDir = install.programDir() + QStringLiteral("/data");
+    QDir().mkpath(dataDir + QStringLiteral("/logs"));
+    {
+        QFile rc(dataDir + QStringLiteral("/linphonerc"));
+        if (!rc.open(QIODevice::WriteOnly))
+            return result;
+        rc.write(EngineFixture::loopbackLinphonerc());
+        SettingsStore settings(dataDir + QStringLiteral("/sftpdata"));
+        settings.save_accounts({{SettingKeys::termsAlert, QStringLiteral("true")},
+                                {SettingKeys::accountLogin, QStringLiteral("true")},
+                                {SettingKeys::appVersion, QStringLiteral("1.1.8")},
+                                {SettingKeys::serverAddr, standin.address()},
+                                {SettingKeys::accountEmail, QStringLiteral("demo@vantuai.example")},
+                                {SettingKeys::accountPassword, QStringLiteral("password")},
+                                {SettingKeys::accountName, QStringLiteral("受付")},
+                                {SettingKeys::sipAccountName, user},
+                                {SettingKeys::sipAccountPw, password},
+                                {SettingKeys::sipServerAddr, QStringLiteral("127.0.0.1")},
+                                {SettingKeys::sipPortNumber, QString::number(kamailio.port())}});
+    }
+    ProgramInstance program(install);
+    if (!program.start()
+        || !waitForLog(install, QRegularExpression(QStringLiteral("Registration successful")), 30000)) {
+        std::fprintf(stderr, "the program did not register\n");
+        return result;
+    }
+    spin(5000); // the main screen's first loads settle
+    const Usage before = usageOf(program.pid());
+    spin(seconds * 1000);
+    const Usage after = usageOf(program.pid());
+    result.measured = true;
+    result.cpuPercent = 100.0 * (after.cpuSeconds - before.cpuSeconds) / seconds;
+    result.wakeUps = double(after.switches - before.switches) / seconds;
+    result.rssMiB = residentMiB(program.pid());
+    program.stop();
+    return result;
+}
+
 void printRow(const char *what, const Percentiles &ours, const Percentiles &theirs)
 {
     std::printf("%-40s  engine p50 %7.2f ms p95 %7.2f ms (%d)   linphonec p50 %7.2f ms p95 %7.2f ms (%d)   ratio p50 %.2f\n",
@@ -248,6 +317,295 @@ int main(int argc, char **argv)
     KamailioServer server;
     server.addUser(kEngineUser, QStringLiteral("pw1001"));
     server.addUser(kLinphonecUser, QStringLiteral("pw1002"));
+    server.addUser(kProgramUser, QStringLiteral("pw1003"));
+    if (!server.start()) {
+        std::fprintf(stderr, "kamailio did not start\n");
+        return 1;
+    }
+
+    EngineFixture engine;
+    engine.signIn(server, kEngineUser, QStringLiteral("pw1001"), QStringLiteral("bench"));
+    const double engineStart = nowMs();
+    if (!engine.startEngine() || !engine.waitForRegistration(2 /* LinphoneRegistrationOk */)) {
+        std::fprintf(stderr, "the engine did not register\n");
+        return 1;
+    }
+    const double engineRegisteredMs = nowMs() - engineStart;
+
+    Linphonec linphonec;
+    if (!linphonec.start(server, kLinphonecUser, QStringLiteral("pw1002"))) {
+        std::fprintf(stderr, "linphonec did not register\n");
+        return 1;
+    }
+    const quint16 enginePort = quint16(engine.phone()->snapshot().sipPort);
+    const qint64 self = QCoreApplication::applicationPid();
+
+    // Idle, side by side.
+    spin(1000);
+    const Usage ourIdle0 = usageOf(self), theirIdle0 = usageOf(linphonec.pid());
+    const int idleMs = 10000;
+    spin(idleMs);
+    linphonec.drain();
+    const Usage ourIdle1 = usageOf(self), theirIdle1 = usageOf(linphonec.pid());
+
+    // Ringing, rounds alternating between the two phones.
+    QList<double> ours, theirs;
+    double rssAfterWarmUp = 0;
+    for (int round = 0; round < rounds; ++round) {
+        ours += ringRound(enginePort, kEngineUser, calls);
+        theirs += ringRound(linphonec.port(), kLinphonecUser, calls);
+        linphonec.drain();
+        if (round == 0)
+            rssAfterWarmUp = residentMiB(self);
+    }
+    const double rssAfterRounds = residentMiB(self);
+
+    // Screen action -> message on the wire: the decline of a ringing call, the 603 at the caller.
+    QList<double> declines;
+    for (int i = 0; i < qMax(20, calls / 10); ++i) {
+        SippPeer caller(QStringLiteral("uac_incoming_call.xml"));
+        caller.setService(kEngineUser);
+        caller.setRemote(enginePort);
+        const int before = int(engine.events().size());
+        if (!caller.start() || engine.waitForEvent(1 /* IncomingReceived */, 10000, before) < 0)
+            break;
+        const double pressed = nowMs();
+        engine.phone()->requestHangup(3 /* LinphoneReasonDeclined */);
+        caller.waitForFinished(15000);
+        for (const TracedMessage &m : readTrace(caller.messageFile()))
+            if (!m.sent && m.startLine.startsWith(QLatin1String("SIP/2.0 603"))) {
+                declines.append(m.atMs - pressed);
+                break;
+            }
+        engine.waitFor([&] { return engine.phone()->isIdle(); });
+    }
+
+    const ProgramIdle program = measureProgramIdle(server, kProgramUser, QStringLiteral("pw1003"), idleMs / 1000);
+
+    std::printf("\nEngine and linphonec side by side, %d round(s) of %d calls each, sipp straight at each phone\n\n",
+                rounds, calls);
+    const Percentiles ring = percentiles(ours), theirRing = percentiles(theirs);
+    printRow("incoming INVITE -> 180 Ringing", ring, theirRing);
+    const Percentiles decline = percentiles(declines);
+    std::printf("%-40s  engine p50 %7.2f ms p95 %7.2f ms (%d)\n", "decline pressed -> 603 on the wire",
+                decline.p50, decline.p95, decline.count);
+    const double idleSeconds = idleMs / 1000.0;
+    const double engineIdleCpu = 100.0 * (ourIdle1.cpuSeconds - ourIdle0.cpuSeconds) / idleSeconds;
+    const double linphonecIdleCpu = 100.0 * (theirIdle1.cpuSeconds - theirIdle0.cpuSeconds) / idleSeconds;
+    std::printf("%-40s  engine %5.2f %% (%5.1f wake-ups/s)   linphonec %5.2f %% (%5.1f wake-ups/s)\n",
+                "idle CPU of one core, signed in", engineIdleCpu,
+                double(ourIdle1.switches - ourIdle0.switches) / idleSeconds, linphonecIdleCpu,
+                double(theirIdle1.switches - theirIdle0.switches) / idleSeconds);
+    std::printf("%-40s  program %5.2f %% (%5.1f wake-ups/s), resident %.1f MiB%s\n",
+                "real program idle, main screen", program.cpuPercent, program.wakeUps, program.rssMiB,
+                program.measured ? "" : " (not measured)");
+    std::printf("%-40s  engine %7.1f ms   linphonec %7.1f ms (process start)\n", "start -> REGISTER 200 OK",
+                engineRegisteredMs, linphonec.registeredAfterMs());
+    const double growth = rssAfterRounds - rssAfterWarmUp;
+    const int grownOver = calls * (rounds - 1);
+    std::printf("%-40s  engine %+.2f MiB over %d calls after a warm-up of %d\n", "resident memory growth",
+                growth, grownOver, calls);
+    std::printf("\n(The engine's idle figures include this benchmark process's own idle Qt loop; "
+                "the engine's start is the core's creation, linphonec's the process start.)\n");
+
+    auto met = [](bool yes) { return yes ? "met" : "NOT met"; };
+    const double growthPer100 = grownOver > 0 ? growth * 100.0 / grownOver : 0;
+    std::printf("\n| measure | goal | measured | linphonec | ratio | |\n|---|---|---|---|---|---|\n");
+    std::printf("| INVITE -> 180, p50 / p95 | <= 5 / <= 8 ms, below linphonec | %.2f / %.2f ms | %.2f / %.2f ms | %.2f / %.2f | %s |\n",
+                ring.p50, ring.p95, theirRing.p50, theirRing.p95, theirRing.p50 > 0 ? ring.p50 / theirRing.p50 : 0.0,
+                theirRing.p95 > 0 ? ring.p95 / theirRing.p95 : 0.0,
+                met(ring.p50 <= 5 && ring.p95 <= 8 && ring.p50 < theirRing.p50 && ring.p95 < theirRing.p95));
+    std::printf("| screen action (decline) -> SIP on the wire, p95 | <= 5 ms | %.2f ms | | | %s |\n", decline.p95,
+                met(decline.count > 0 && decline.p95 <= 5));
+    std::printf("| idle CPU, program signed in, main screen | <= 0.3 %% and <= 1/4 of linphonec | %.2f %% (engine alone %.2f %%) | %.2f %% | %.2f | %s |\n",
+                program.cpuPercent, engineIdleCpu, linphonecIdleCpu,
+                linphonecIdleCpu > 0 ? program.cpuPercent / linphonecIdleCpu : 0.0,
+                met(program.measured && program.cpuPercent <= 0.3 && program.cpuPercent <= linphonecIdleCpu / 4));
+    std::printf("| memory growth per 100 calls after warm-up (engine) | <= 1 MiB | %+.2f MiB | | | %s |\n",
+                growthPer100, met(growthPer100 <= 1.0));
+    std::printf("| start -> REGISTER 200 OK | no slower than linphonec | %.1f ms | %.1f ms | %.2f | %s |\n",
+                engineRegisteredMs, linphonec.registeredAfterMs(),
+                linphonec.registeredAfterMs() > 0 ? engineRegisteredMs / linphonec.registeredAfterMs() : 0.0,
+                met(engineRegisteredMs <= linphonec.registeredAfterMs()));
+    std::printf("| idle memory (RSS), program signed in, main screen | <= 100 MiB | %.1f MiB | | | %s |\n",
+                program.rssMiB, met(program.measured && program.rssMiB <= 100));
+    return 0;
+}
+
+void spin(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+}
+
+// linphonec registered at the server as `user`, its SIP port on 127.0.0.1, no sound card.
+class Linphonec {
+public:
+    bool start(const KamailioServer &server, const QString &user, const QString &password)
+    {
+        m_port = FreePort::take();
+        const QString home = m_dir.path() + QStringLiteral("/home");
+        QDir().mkpath(home + QStringLiteral("/.local/share/linphone"));
+        QFile rc(m_dir.path() + QStringLiteral("/rc"));
+        if (!rc.open(QIODevice::WriteOnly))
+            return false;
+        // default_proxy: linphonec's "status register" reports the default account only; without one it
+        // answers registered=0 whatever the account's state.
+        rc.write(QStringLiteral("[sip]\nsip_port=%1\nbind_address=127.0.0.1\nguess_hostname=0\ndefault_proxy=0\n"
+                                "reject_duplicated_calls=0\n"
+                                "[rtp]\naudio_rtp_port=-1\nvideo_rtp_port=-1\n"
+                                "[proxy_0]\nreg_proxy=<sip:%2>\nreg_identity=sip:%3@%2\nreg_expires=3600\n"
+                                "reg_sendregister=1\n"
+                                "[auth_info_0]\nusername=%3\npasswd=%4\n")
+                     .arg(m_port)
+                     .arg(server.address(), user, password)
+                     .toUtf8());
+        rc.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_started = nowMs();
+        m_process.start(QStringLiteral("linphonec"), {QStringLiteral("-c"), rc.fileName(), QStringLiteral("-d"), QStringLiteral("0"), QStringLiteral("-S")});
+        if (!m_process.waitForStarted(5000))
+            return false;
+        // Registered once its "status register" command says so (asked every 10 ms).
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 10000) {
+            m_process.write("status register\n");
+            m_process.waitForReadyRead(10);
+            m_output += m_process.readAll();
+            if (m_output.contains("registered, identity") || m_output.contains("registered=1")) {
+                m_registeredAfterMs = nowMs() - m_started;
+                return true;
+            }
+        }
+        std::fprintf(stderr, "linphonec said: %s\n", m_output.constData());
+        return false;
+    }
+    ~Linphonec()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.write("quit\n");
+            if (!m_process.waitForFinished(3000))
+                m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+    quint16 port() const { return m_port; }
+    qint64 pid() const { return m_process.processId(); }
+    double registeredAfterMs() const { return m_registeredAfterMs; }
+    void drain() { m_process.readAll(); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QByteArray m_output;
+    quint16 m_port = 0;
+    double m_started = 0;
+    double m_registeredAfterMs = 0;
+};
+
+// sipp calls `user` straight at `port` `calls` times, one at a time, cancelling at the 180; the
+// INVITE -> 180 delays.
+QList<double> ringRound(quint16 port, const QString &user, int calls)
+{
+    SippPeer caller(QStringLiteral("uac_caller_cancels.xml"));
+    caller.setService(user);
+    caller.setRemote(port);
+    caller.setCalls(calls);
+    caller.setVar(QStringLiteral("cancel_after_ms"), QStringLiteral("0"));
+    caller.setTimeoutSeconds(600);
+    if (!caller.start())
+        return {};
+    while (caller.isRunning())
+        spin(50);
+    return requestToResponse(readTrace(caller.messageFile()), 180);
+}
+
+// The real program, signed in (stand-in account server and kamailio), main screen, no call: CPU share
+// of one core and wake-ups per second over `seconds`, and its resident memory at the end.
+struct ProgramIdle {
+    bool measured = false;
+    double cpuPercent = 0, wakeUps = 0, rssMiB = 0;
+};
+
+ProgramIdle measureProgramIdle(const KamailioServer &kamailio, const QString &user, const QString &password,
+                               int seconds)
+{
+    ProgramIdle result;
+    StandinServer standin;
+    standin.setSipServer(QStringLiteral("127.0.0.1"), kamailio.port());
+    QString error;
+    if (!standin.start(&error)) {
+        std::fprintf(stderr, "stand-in did not start: %s\n", qPrintable(error));
+        return result;
+    }
+    qputenv("VANTUAI_EXTRA_CA", standin.caFile().toLocal8Bit());
+    ProgramInstall install;
+    if (!install.isValid())
+        return result;
+    const QString dataDir = install.programDir() + QStringLiteral("/data");
+    QDir().mkpath(dataDir + QStringLiteral("/logs"));
+    {
+        QFile rc(dataDir + QStringLiteral("/linphonerc"));
+        if (!rc.open(QIODevice::WriteOnly))
+            return result;
+        rc.write(EngineFixture::loopbackLinphonerc());
+        SettingsStore settings(dataDir + QStringLiteral("/sftpdata"));
+        settings.save_accounts({{SettingKeys::termsAlert, QStringLiteral("true")},
+                                {SettingKeys::accountLogin, QStringLiteral("true")},
+                                {SettingKeys::appVersion, QStringLiteral("1.1.8")},
+                                {SettingKeys::serverAddr, standin.address()},
+                                {SettingKeys::accountEmail, QStringLiteral("demo@vantuai.example")},
+                                {SettingKeys::accountPassword, QStringLiteral("password")},
+                                {SettingKeys::accountName, QStringLiteral("受付")},
+                                {SettingKeys::sipAccountName, user},
+                                {SettingKeys::sipAccountPw, password},
+                                {SettingKeys::sipServerAddr, QStringLiteral("127.0.0.1")},
+                                {SettingKeys::sipPortNumber, QString::number(kamailio.port())}});
+    }
+    ProgramInstance program(install);
+    if (!program.start()
+        || !waitForLog(install, QRegularExpression(QStringLiteral("Registration successful")), 30000)) {
+        std::fprintf(stderr, "the program did not register\n");
+        return result;
+    }
+    spin(5000); // the main screen's first loads settle
+    const Usage before = usageOf(program.pid());
+    spin(seconds * 1000);
+    const Usage after = usageOf(program.pid());
+    result.measured = true;
+    result.cpuPercent = 100.0 * (after.cpuSeconds - before.cpuSeconds) / seconds;
+    result.wakeUps = double(after.switches - before.switches) / seconds;
+    result.rssMiB = residentMiB(program.pid());
+    program.stop();
+    return result;
+}
+
+void printRow(const char *what, const Percentiles &ours, const Percentiles &theirs)
+{
+    std::printf("%-40s  engine p50 %7.2f ms p95 %7.2f ms (%d)   linphonec p50 %7.2f ms p95 %7.2f ms (%d)   ratio p50 %.2f\n",
+                what, ours.p50, ours.p95, ours.count, theirs.p50, theirs.p95, theirs.count,
+                theirs.p50 > 0 ? ours.p50 / theirs.p50 : 0.0);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int calls = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 200;
+    const int rounds = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 3;
+
+    KamailioServer server;
+    server.addUser(kEngineUser, QStringLiteral("pw1001"));
+    server.addUser(kLinphonecUser, QStringLiteral("pw1002"));
+    server.addUser(kProgramUser, QStringLiteral("pw1003"));
     if (!server.start()) {
         std::fprintf(stderr, "kamailio did not start\n");
         return 1;

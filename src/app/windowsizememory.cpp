@@ -16,7 +16,9 @@ QSize stored(QSettings *config, const QString &name, QSize fallback)
 
 void store(QSettings *config, const QString &name, QSize size)
 {
-    if (!config)
+    // The popup stores its size each time it closes, i.e. once a call: an unchanged size is not
+    // written again, which spares a rewrite of the file and its disk sync per call.
+    if (!config || stored(config, name, QSize()) == size)
         return;
     config->setValue(name + QStringLiteral("/W"), size.width());
     config->setValue(name + QStringLiteral("/H"), size.height());

@@ -13,7 +13,8 @@ namespace WindowSizeMemory {
 
 // The stored size; fallback when there is no store or either value is missing or not positive.
 QSize stored(QSettings *config, const QString &name, QSize fallback);
-// Stores the size and writes the file at once (a later crash keeps it). Nothing without a store.
+// Stores the size and writes the file at once (a later crash keeps it). Nothing without a store, and
+// nothing when the stored size is already this one (no rewrite of the file).
 void store(QSettings *config, const QString &name, QSize size);
 // Resizes the window and moves it so that its centre is at centre.
 void placeCentred(QWidget *window, QSize size, QPoint centre);

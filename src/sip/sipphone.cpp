@@ -322,6 +322,10 @@ void SipPhone::createCore()
         linphone_core_set_use_files(m_core, TRUE);
         linphone_core_set_play_file(m_core, m_options.playFile.toLocal8Bit().constData());
     }
+    // The account server keeps the call history and nothing reads the core's own call-log database;
+    // with it, every call made this thread sync the disk three times (a slow disk stalled SIP
+    // handling). The storage address "null" keeps the core from opening a database.
+    linphone_config_set_string(linphone_core_get_config(m_core), "storage", "uri", "null");
     linphone_core_start(m_core);
 
     // The random port is chosen inside start.
