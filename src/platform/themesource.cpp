@@ -73,6 +73,9 @@ public:
         if (!bus.isConnected())
             return;
         // Subscribed before the read, so that a change between the two is not lost.
+        // The slot's parameter types are looked up by name: QDBusVariant must be known to the meta-type
+        // system first, or the subscription fails (depending on whether something else registered it).
+        qRegisterMetaType<QDBusVariant>();
         bus.connect(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"), this,
                     SLOT(settingChanged(QString,QString,QDBusVariant)));
         QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kSettingsInterface,
