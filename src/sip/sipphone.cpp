@@ -187,22 +187,23 @@ bool SipPhone::debugModeOn() const
 void SipPhone::setCoreLog(bool atStartup)
 {
     const bool debugMode = debugModeOn();
-    if (isEngineThread()) {
+    const bool removeLogs = !debugMode && !atStartup;
+    auto apply = [this, debugMode, removeLogs] {
         applyCoreLogLevel(debugMode);
-        return;
-    }
-    QFuture<void> applied = runOnEngineAsync([this, debugMode] { applyCoreLogLevel(debugMode); });
-    if (debugMode || atStartup)
-        return;
-    // The user has just switched debug mode off: the core log and the program log go, on the GUI
-    // thread once the engine has turned the core's log off.
-    applied.then(this, [logPath = m_options.dataDir + QStringLiteral("/logs")] {
-        const QDir logDir(logPath);
-        if (logDir.exists()) {
-            for (const QString &name : logDir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-                QFile::remove(logDir.filePath(name));
+        // The user has just switched debug mode off: the core log and the program log go, here on
+        // the engine thread right after the core has stopped writing (plain file work, no core call).
+        if (removeLogs) {
+            const QDir logDir(m_options.dataDir + QStringLiteral("/logs"));
+            if (logDir.exists()) {
+                for (const QString &name : logDir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+                    QFile::remove(logDir.filePath(name));
+            }
         }
-    });
+    };
+    if (isEngineThread())
+        apply();
+    else
+        postToEngine(std::move(apply));
 }
 
 void SipPhone::applyCoreLogLevel(bool debugMode)

@@ -188,9 +188,11 @@ void TestSipRegistration::coreLogFollowsDebugSwitch()
     // Switched off at run time: the files in the log directory go, sub-directories stay, and the core
     // no longer writes.
     engine.settings().save_others({{SettingKeys::debugModel, QStringLiteral("0")}});
+    // The engine turns the core's log off first; the files go when that has happened.
     engine.phone()->setCoreLog(false);
     const QDir logs(engine.dataDir() + QStringLiteral("/logs"));
-    QCOMPARE(logs.entryList(QDir::Files), QStringList());
+    QVERIFY2(engine.waitFor([&] { return logs.entryList(QDir::Files).isEmpty(); }),
+             qPrintable(logs.entryList(QDir::Files).join(QLatin1Char(' '))));
     QVERIFY(logs.exists(QStringLiteral("keep")));
     engine.phone()->refreshRegisters();
     QVERIFY(engine.waitForRegistration(LinphoneRegistrationOk, 10000, engine.registrations().size()));
