@@ -16,6 +16,7 @@
 #include "storage/settingkeys.h"
 #include "views/common/stringlistmodel.h"
 #include "views/main/audiosettingview.h"
+#include "waituntil.h"
 
 #include <QDir>
 #include <QAudioDevice>
@@ -43,6 +44,17 @@ class TstAudioSettings : public QObject {
     std::unique_ptr<Logger> m_logger;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<AudioSettingView> m_view;
+
+    // Shows the page (or runs `trigger`) and waits until the engine's device lists are on it.
+    void appear(const std::function<void()> &trigger = {})
+    {
+        QSignalSpy shown(m_view.get(), &AudioSettingView::devicesShown);
+        if (trigger)
+            trigger();
+        else
+            m_view->viewWillAppear();
+        QVERIFY(shown.wait(10000));
+    }
 
     void setDevices(const SettingsMap &values)
     {
@@ -148,7 +160,7 @@ private Q_SLOTS:
                     {SettingKeys::preferRingback, preferRingback},
                     {SettingKeys::preferCapture, QString()},
                     {SettingKeys::captureGain, gain}});
-        m_view->viewWillAppear();
+        appear();
         QCOMPARE(model("myPlayback")->nameAt(0), kSystem);
         QCOMPARE(root("curPlaybackIdx"), rowOf("myPlayback", playbackShown));
         QCOMPARE(root("curRingbackIdx"), rowOf("myRingback", ringbackShown));
@@ -191,7 +203,7 @@ private Q_SLOTS:
         setDevices({{SettingKeys::preferPlayback, kSpeakers}, {SettingKeys::playback, kSpeakers},
                     {SettingKeys::preferRingback, kSpeakers}, {SettingKeys::ringback, kSpeakers},
                     {SettingKeys::preferCapture, kMic}, {SettingKeys::capture, kMic}});
-        m_view->viewWillAppear();
+        appear();
         QSignalSpy told(m_window.get(), &MainWindow::signal_update_audio_device);
         const int logBefore = int(logText().size());
         const int row = rowOf(modelName, choice);
@@ -202,12 +214,15 @@ private Q_SLOTS:
         QCOMPARE(boxText(box), choice);
         QCOMPARE(told.count(), 1);
         // Re-applied to the engine with the new choice.
-        const QString applied = logText().mid(logBefore);
         const QString field = deviceKey == SettingKeys::capture ? QStringLiteral("cur_capture_name:")
                             : deviceKey == SettingKeys::ringback ? QStringLiteral("cur_ringer_name:")
                                                                  : QStringLiteral("cur_playback_name:");
-        QVERIFY2(applied.contains(QStringLiteral("[SipPhone] init_sound_devices")) && applied.contains(field + stored),
-                 qPrintable(applied));
+        // Applied on the engine thread, which the page does not wait for.
+        QVERIFY2(waitUntil([&] {
+                     const QString applied = logText().mid(logBefore);
+                     return applied.contains(QStringLiteral("[SipPhone] init_sound_devices")) && applied.contains(field + stored);
+                 }, 10000),
+                 qPrintable(logText().mid(logBefore)));
     }
 
     void gainSliderStoresAndApplies()
@@ -219,24 +234,25 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(slider, "moved"));
         QCOMPARE(device(SettingKeys::captureGain), QStringLiteral("8"));
         QCOMPARE(root("micGain"), 8);
-        QVERIFY(logText().mid(logBefore).contains(QStringLiteral("[SipPhone] init_sound_devices")));
+        QVERIFY(waitUntil([&] { return logText().mid(logBefore).contains(QStringLiteral("[SipPhone] init_sound_devices")); },
+                          10000));
     }
 
     void unpluggedDeviceLeavesTheList()
     {
         setDevices({{SettingKeys::preferPlayback, kHeadset}, {SettingKeys::playback, kHeadset}});
-        m_view->viewWillAppear();
+        appear();
         QCOMPARE(boxText("playbackBox"), kHeadset);
         QVERIFY(m_pulse.remove(QStringLiteral("headset")));
         // The main window announces device changes that Qt Multimedia reports; here Qt Multimedia
         // does not notice a PulseAudio module going (no hot-plug monitor in this setup), so the
         // announcement is given as the main window gives it.
-        Q_EMIT m_window->signal_audio_devices_changed();
+        appear([this] { Q_EMIT m_window->signal_audio_devices_changed(); });
         QCOMPARE(rowOf("myPlayback", kHeadset), -1);
         QCOMPARE(boxText("playbackBox"), kSpeakers);
         QCOMPARE(device(SettingKeys::preferPlayback), kHeadset);
         QVERIFY(m_pulse.addSink(QStringLiteral("headset"), kHeadset));
-        Q_EMIT m_window->signal_audio_devices_changed();
+        appear([this] { Q_EMIT m_window->signal_audio_devices_changed(); });
         QCOMPARE(boxText("playbackBox"), kHeadset);
     }
 
@@ -251,7 +267,7 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         setDevices({{SettingKeys::preferPlayback, kHeadset}, {SettingKeys::preferRingback, QString()},
                     {SettingKeys::captureGain, QStringLiteral("6")}});
-        m_view->viewWillAppear();
+        appear();
         ThemeSource::setOverride(dark);
         m_window->broadcastAppearance();
         QTest::qWait(50);

@@ -260,7 +260,9 @@ private Q_SLOTS:
             return onCall->property("callStatus").toString() == QStringLiteral("発信中")
                 || onCall->property("callStatus").toString().startsWith(QStringLiteral("通話中"));
         }));
-        QCOMPARE(onCall->property("mainLabel").toString(), QStringLiteral("山田花子"));
+        // The engine resolves the party; the label follows without the page waiting for it.
+        QVERIFY2(m_bed->waitFor([&] { return onCall->property("mainLabel").toString() == QStringLiteral("山田花子"); }),
+                 qPrintable(onCall->property("mainLabel").toString()));
         QVERIFY(m_bed->waitFor([&] {
             return onCall->property("callStatus").toString().contains(QRegularExpression("^通話中 00:00:0[1-9]$"));
         }));

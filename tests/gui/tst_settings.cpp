@@ -154,8 +154,10 @@ private Q_SLOTS:
         QVERIFY(about);
         QCOMPARE(rootValue(menu(), "secIndex").toInt(), 1);
         QCOMPARE(text(about, QStringLiteral("appVersion")), QStringLiteral("アプリバージョン 1.1.8"));
-        QVERIFY2(QRegularExpression(QStringLiteral("^linphone SDK \\d+\\.\\d+")).match(text(about, QStringLiteral("sdkVersion"))).hasMatch(),
-                 qPrintable(text(about, QStringLiteral("sdkVersion"))));
+        // The library version comes from the engine thread, after the page is up.
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            QRegularExpression(QStringLiteral("^linphone SDK \\d+\\.\\d+")).match(text(about, QStringLiteral("sdkVersion"))).hasMatch(),
+            qPrintable(text(about, QStringLiteral("sdkVersion"))), 10000);
         // The stand-in is not the default server: the server line shows it.
         QVERIFY(QuickItems::isShown(about, QStringLiteral("serverHeading")));
         QCOMPARE(text(about, QStringLiteral("serverHeading")), QStringLiteral("サーバー"));
@@ -224,8 +226,9 @@ private Q_SLOTS:
         QCOMPARE(text(menu(), QStringLiteral("debugLevel")), QStringLiteral("一般"));
         QCOMPARE(text(menu(), QStringLiteral("debugDescription")),
                  QStringLiteral("自動的にパソコンに保存されるアプリケーションログの保存設定"));
-        // Every file of the log directory went, the program log included.
-        QVERIFY(!logFiles().contains(QStringLiteral("core.log")));
+        // Every file of the log directory went, the program log included (on the engine thread, which
+        // the settings page does not wait for).
+        QTRY_VERIFY_WITH_TIMEOUT(!logFiles().contains(QStringLiteral("core.log")), 10000);
         QVERIFY(!m_bench.logText().contains(QStringLiteral("[test] written while debugging")));
         g_SipPhone->refreshRegisters();
         QTest::qWait(500);

@@ -124,6 +124,7 @@ void AudioSettingView::showDevices(const QMap<QString, QStringList> &lists)
     setRootProperty("curRingbackIdx", ringbackRow);
     setRootProperty("curCaptureIdx", captureRow);
     setRootProperty("micGain", gain);
+    Q_EMIT devicesShown();
 }
 
 void AudioSettingView::slot_playback_combox_changedValue(int Idx)

@@ -8,8 +8,8 @@ class StringListModel;
 // The audio page of the settings' right pane (document audiosettingView.qml): speaker, ring-tone and
 // microphone devices, each with the row "システム設定を使用する" (follow the system default) first,
 // and the microphone gain 1 to 10. A choice is stored as the device in use and the user's preference,
-// then applied to the SIP engine. GUI thread; the device lists come from the engine (it waits for one
-// engine turn).
+// then applied to the SIP engine. GUI thread; the device lists come from the engine, which rescans
+// the sound cards while the page stays responsive (the lists are filled when the answer comes back).
 class AudioSettingView : public QuickView {
     Q_OBJECT
 public:
@@ -21,6 +21,10 @@ public:
     // The models' row of the system's default output / input device, -1 when none is listed.
     int systemPlaybackRow() const { return m_systemPlaybackRow; }
     int systemCaptureRow() const { return m_systemCaptureRow; }
+
+Q_SIGNALS:
+    // The lists of a rescan are on the page, with the stored choice selected.
+    void devicesShown();
 
 public Q_SLOTS:
     void slot_update_ui_appearance(bool bDark) override;
