@@ -323,10 +323,14 @@ void SipPhone::createCore()
         linphone_core_set_use_files(m_core, TRUE);
         linphone_core_set_play_file(m_core, m_options.playFile.toLocal8Bit().constData());
     }
-    // The account server keeps the call history and nothing reads the core's own call-log database;
-    // with it, every call made this thread sync the disk three times (a slow disk stalled SIP
-    // handling). The storage address "null" keeps the core from opening a database.
-    linphone_config_set_string(linphone_core_get_config(m_core), "storage", "uri", "null");
+    // The account server keeps the call history and nothing reads the core's own databases; with
+    // them, every call made this thread sync the disk several times (a slow disk stalled SIP
+    // handling). The address "null" keeps the core from opening each: its main database, the call
+    // log and the ZRTP cache (media encryption keys are not used: calls go unencrypted to the PBX).
+    LinphoneConfig *config = linphone_core_get_config(m_core);
+    linphone_config_set_string(config, "storage", "uri", "null");
+    linphone_config_set_string(config, "storage", "call_logs_db_uri", "null");
+    linphone_core_set_zrtp_secrets_file(m_core, ":memory:");
     linphone_core_start(m_core);
 
     // The random port is chosen inside start.
