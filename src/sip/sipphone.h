@@ -40,9 +40,9 @@ class SettingsStore;
 //     accept, hold toggle, hang-up, attended transfer, blind transfer, re-register;
 //   - tasks (runOnEngineAsync / postToEngine): work the loop runs after the requests; the result comes
 //     back as a QFuture whose continuation (QFuture::then with a context object) runs on the GUI
-//     thread, so no screen ever waits for the core. Posting either wakes the loop at once, as does a datagram on the core's SIP
-//     sockets; otherwise the loop turns every 20 ms during calls and SipPhoneOptions::idleWaitMs
-//     without;
+//     thread, so no screen ever waits for the core. Posting either wakes the loop at once, as does a
+//     datagram on the core's SIP sockets; otherwise the loop turns every 20 ms during calls and
+//     SipPhoneOptions::idleWaitMs without;
 //   - the published snapshot (snapshot(), isIdle(), ...): call slots and states, read without the core.
 // The engine reports through queued signals, and reaches the popup window's sound player and the
 // transfer page through GuiTarget (queued calls, in order).
@@ -146,7 +146,8 @@ public:
     template <class F>
     QFuture<std::invoke_result_t<F>> runOnEngineAsync(F f);
     // Runs f on the engine thread and waits for its result; runs it directly on the engine thread.
-    // For tests and tools only: a screen must not wait for the engine (runOnEngineAsync).
+    // For tests and tools only: a screen must not wait for the engine (runOnEngineAsync). Never call it
+    // while holding something the engine thread waits for.
     template <class F>
     std::invoke_result_t<F> runOnEngine(F f);
     // Queues f for the engine thread without a result; dropped when the loop has ended.
