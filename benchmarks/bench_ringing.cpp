@@ -188,12 +188,14 @@ public:
                                                    rc.fileName(), QStringLiteral("-d"), QStringLiteral("0"), QStringLiteral("-S")});
         if (!m_process.waitForStarted(5000))
             return false;
-        // Registered once its "status register" command says so (asked every 10 ms).
+        // Registered once its "status register" command says so, asked every 20 ms: linphonec runs its
+        // core only while no command is waiting, so asking faster starves the registration.
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 10000) {
+        while (timer.elapsed() < 15000) {
             m_process.write("status register\n");
-            m_process.waitForReadyRead(10);
+            QThread::msleep(20);
+            m_process.waitForReadyRead(0);
             m_output += m_process.readAll();
             if (m_output.contains("registered, identity") || m_output.contains("registered=1")) {
                 m_registeredAfterMs = nowMs() - m_started;
