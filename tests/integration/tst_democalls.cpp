@@ -126,9 +126,9 @@ void TestDemoCalls::demoNumbersAnswerWithAudio()
 
     SipPhone *phone = m_engine->phone();
     const int from = int(m_engine->events().size());
-    DestinationAddress address = phone->createAddress(number);
+    DestinationAddress address = phone->createAddress(number).result();
     QVERIFY(!address.isNull());
-    phone->inviteAddressWithParams(address);
+    phone->inviteAddressWithParams(address).waitForFinished();
     QVERIFY2(m_engine->waitForEvent(LinphoneCallStateStreamsRunning, 15000, from) >= 0,
              qPrintable(m_services->describe()));
     QVERIFY2(m_engine->waitFor([this] { return receivedPackets() >= kAudioPackets; }, 10000),
@@ -248,7 +248,7 @@ void TestDemoCalls::callMeFollowsABlindTransferToTheColleague()
     phone->requestAccept();
     QVERIFY(m_engine->waitForEvent(LinphoneCallStateStreamsRunning, 10000, ringing) >= 0);
 
-    phone->requestBlindTransfer(phone->createAddress(colleague));
+    phone->requestBlindTransfer(phone->createAddress(colleague).result());
     // Our part ends with the REFER; the caller then calls the colleague, whose softphone answers.
     QVERIFY(m_engine->waitFor([phone] { return phone->isIdle(); }));
     QVERIFY2(callMe->waitForOutput(QRegularExpression(QStringLiteral("transferred to ") + colleague), 10000),
