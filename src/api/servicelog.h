@@ -15,6 +15,11 @@ inline QString staleRepeat(const QString &op)
 {
     return QStringLiteral("[%1] repeat dropped: a newer load replaced its list").arg(op);
 }
+// A next_page_url that leaves the account server: neither cookie nor credential goes there.
+inline QString foreignNextPage(const QString &op, const QString &url)
+{
+    return QStringLiteral("[%1] next_page_url refused, not on the account server: %2").arg(op, url);
+}
 inline QString loginStart(const QString &op) { return QStringLiteral("[%1]").arg(op); }
 inline QString loginReplyError(const QString &op, const QString &error) { return QStringLiteral("[%1] reply error : :%2").arg(op, error); }
 inline QString loginFailed(const QString &op, const QString &message) { return QStringLiteral("[%1] failed :%2").arg(op, message); }

@@ -9,6 +9,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+namespace {
+// Set on a reply that was aborted for its size.
+constexpr char kOversizeProperty[] = "vantuaiAnswerTooLarge";
+} // namespace
+
 SettingData::SettingData(const QString &databaseFile, MainViewHost *host, QObject *parent)
     : SettingsStore(databaseFile, parent), m_network(new QNetworkAccessManager(this)), m_host(host)
 {
@@ -59,6 +64,14 @@ void SettingData::httpServiceAPI(const QString &url, const QString &origin, cons
     else
         reply = m_network->sendCustomRequest(request, QByteArrayLiteral("PATCH"), bytes);
 
+    // Cut off an answer that announces or delivers more than the limit; the abort finishes the reply
+    // with OperationCanceledError and replyError() tells why.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > kMaxAnswerBytes || total > kMaxAnswerBytes) {
+            reply->setProperty(kOversizeProperty, true);
+            reply->abort();
+        }
+    });
     connect(reply, &QNetworkReply::finished, this, [reply, callback = std::move(callback)]() {
         callback(reply);
         reply->deleteLater();
@@ -67,8 +80,25 @@ void SettingData::httpServiceAPI(const QString &url, const QString &origin, cons
 
 QByteArray SettingData::replyBody(QNetworkReply *reply)
 {
-    // A reply aborted by the transfer timeout is closed and has no body to read.
+    // A reply aborted by the transfer timeout or for its size is closed and has no body to read.
+    if (reply->property(kOversizeProperty).toBool())
+        return QByteArray();
     return reply->isReadable() ? reply->readAll() : QByteArray();
+}
+
+QString SettingData::replyError(QNetworkReply *reply)
+{
+    if (reply->property(kOversizeProperty).toBool())
+        return QStringLiteral("answer larger than %1 bytes").arg(kMaxAnswerBytes);
+    return reply->errorString();
+}
+
+bool SettingData::isAccountServerUrl(const QString &url) const
+{
+    const QUrl server(QStringLiteral("https://") + accountValue(SettingKeys::serverAddr));
+    const QUrl target(url, QUrl::StrictMode);
+    return target.isValid() && target.scheme() == QLatin1String("https") && target.userInfo().isEmpty() &&
+           target.host().compare(server.host(), Qt::CaseInsensitive) == 0 && target.port(443) == server.port(443);
 }
 
 QJsonObject SettingData::parseJsonObject(QNetworkReply *reply)

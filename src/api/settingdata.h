@@ -51,6 +51,16 @@ public:
     static QJsonObject parseJsonObject(QNetworkReply *reply);
     static QJsonObject parseJsonObject(const QByteArray &text);
     static QByteArray replyBody(QNetworkReply *reply);
+    // What went wrong with a reply, for the log and the login screen: the network error, or that the
+    // answer was cut off for being larger than kMaxAnswerBytes.
+    static QString replyError(QNetworkReply *reply);
+    // Largest answer body read (1 MiB). A page of the directory or the history is a few KiB; a larger
+    // answer is aborted as it arrives and handled as a network failure, so that a broken or hostile
+    // server cannot fill the memory.
+    static constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
+    // Whether url is on the configured account server (https, same host and port as ai_server_addr):
+    // only there do the cookie and the service credential go.
+    bool isAccountServerUrl(const QString &url) const;
 
     // Sign-in with the stored e-mail and password. silent: the re-login after an expired cookie
     // (no result signal on success, signed out when the server refuses).

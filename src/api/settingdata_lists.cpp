@@ -92,6 +92,14 @@ void SettingData::requestHistoryPage(const QString &url, int repeatOf)
         writeLog(ServiceLog::staleRepeat(operation), 1);
         return;
     }
+    if (!url.isEmpty() && !isAccountServerUrl(url)) {
+        // The login cookie and the service credential go to the configured server only. The page is
+        // not asked for: the load fails like one the server refused, and the rows shown stay.
+        writeLog(ServiceLog::foreignNextPage(operation, url), 2);
+        historyLoadState = LoadFailed;
+        Q_EMIT signal_get_history_result(QString());
+        return;
+    }
     if (url.isEmpty()) {
         historyDataList.clear();
         if (!continuesLoad)

@@ -67,11 +67,12 @@ void SettingData::handleLoginReply(const QString &operation, const QString &type
     if (answer.isEmpty() && reply->error() != QNetworkReply::NoError) {
         // A silent attempt that did not reach the server keeps the user signed in with the old
         // cookie; the next "Unauthenticated" starts another one.
-        writeLog(ServiceLog::loginReplyError(operation, reply->errorString()), 1);
+        const QString error = replyError(reply);
+        writeLog(ServiceLog::loginReplyError(operation, error), 1);
         if (silent)
             loginInProgress = false;
         else
-            emitLoginResult(type, false, reply->errorString());
+            emitLoginResult(type, false, error);
         return;
     }
     const bool success = answerSucceeded(answer);

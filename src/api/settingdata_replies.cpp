@@ -39,7 +39,7 @@ void SettingData::handleServiceReply(const QString &operation, QNetworkReply *re
 {
     const QJsonObject answer = parseJsonObject(reply);
     if (answer.isEmpty() && reply->error() != QNetworkReply::NoError) {
-        writeLog(ServiceLog::networkError(operation, reply->errorString()), 2);
+        writeLog(ServiceLog::networkError(operation, replyError(reply)), 2);
         actions.failure();
         return;
     }

@@ -77,7 +77,7 @@ void SettingData::checkVersion()
                    QStringLiteral("GET"), QString(), [this](QNetworkReply *reply) {
                        const QJsonDocument document = QJsonDocument::fromJson(replyBody(reply));
                        if (!document.isObject() && reply->error() != QNetworkReply::NoError) {
-                           writeLog(ServiceLog::versionFailed(reply->errorString()), 1);
+                           writeLog(ServiceLog::versionFailed(replyError(reply)), 1);
                            return;
                        }
                        const QJsonObject data = document.object().value(QStringLiteral("data")).toObject();

@@ -49,12 +49,6 @@ SipPhoneOptions &engineOptions()
     return options;
 }
 
-std::function<void(int)> &processExit()
-{
-    static std::function<void(int)> exitFunction = [](int status) { std::exit(status); };
-    return exitFunction;
-}
-
 const QString kTermsScreen = QStringLiteral("termsview");
 const QString kLoginScreen = QStringLiteral("loginview");
 const QString kMainScreen = QStringLiteral("MainFram"); // the stored keys have always been spelled so
@@ -162,11 +156,6 @@ MainWindow *MainWindow::instance()
 void MainWindow::setEngineOptions(const SipPhoneOptions &options)
 {
     engineOptions() = options;
-}
-
-void MainWindow::setProcessExit(std::function<void(int)> exitFunction)
-{
-    processExit() = std::move(exitFunction);
 }
 
 QWidget *MainWindow::currentScreen() const
@@ -278,19 +267,31 @@ void MainWindow::clearLogin()
 void MainWindow::showVersionAlert(const QString &message, const QString &url, bool forced)
 {
     QMessageBox box(QMessageBox::Question, QString(), message);
+    box.setTextFormat(Qt::PlainText); // the server's text, never markup
     QPushButton *update = box.addButton(QStringLiteral("更新"), QMessageBox::YesRole);
     if (!forced)
         box.addButton(QStringLiteral("キャンセル"), QMessageBox::NoRole);
     box.setWindowFlags(box.windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
     box.exec();
+    if (forced || box.clickedButton() == update)
+        openUpdateLink(url);
     if (forced) {
-        Browser::openUrl(QUrl(url));
-        RegistryValues::setRun(QStringLiteral("0"));
-        processExit()(0);
+        // The same way out as the exit menu: the engine ends its calls and stops, then the event loop
+        // ends and start-up clears the run marker.
+        writeLog(QStringLiteral("[MainWindow] forced update: quitting"));
+        quitProgram();
+    }
+}
+
+// The link comes from the account server: only an https address goes to the browser.
+void MainWindow::openUpdateLink(const QString &url)
+{
+    const QUrl link(url, QUrl::StrictMode);
+    if (link.isValid() && link.scheme() == QLatin1String("https") && !link.host().isEmpty()) {
+        Browser::openUrl(link);
         return;
     }
-    if (box.clickedButton() == update)
-        Browser::openUrl(QUrl(url));
+    writeLog(QStringLiteral("[MainWindow] update link refused, not an https URL: ") + url, 2);
 }
 
 // ---- version change ---------------------------------------------------------------------------------
@@ -432,6 +433,7 @@ void MainWindow::slot_LinphoneCallUpdate(QMap<QString, QString> params)
         g_SipPhone->transferProcessing = false;
     QMessageBox box(QMessageBox::Information, QStringLiteral("確認"),
                     message + QStringLiteral("に転送しました   "), QMessageBox::Yes);
+    box.setTextFormat(Qt::PlainText); // the name comes from the directory or the far end
     box.setWindowFlags(Qt::WindowStaysOnTopHint);
     box.setWindowIcon(QIcon(QStringLiteral(":/images/zezadaradezed.ico")));
     box.exec();
@@ -666,6 +668,11 @@ void MainWindow::slot_right_menu_exit_clicked()
         m_closing = false;
         return;
     }
+    quitProgram();
+}
+
+void MainWindow::quitProgram()
+{
     if (g_SipPhone) {
         g_SipPhone->stopPhone();
         g_SipPhone->wait(); // its loop ends the calls first

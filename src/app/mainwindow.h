@@ -86,10 +86,8 @@ public:
     // Choice of the default devices at first start (no device settings stored yet).
     void useDefaultDevices();
 
-    // Seams for tests: the engine's options (before construction), and what a forced update does to
-    // end the process (default: exit at once).
+    // Seam for tests: the engine's options (before construction).
     static void setEngineOptions(const SipPhoneOptions &options);
-    static void setProcessExit(std::function<void(int)> exitFunction);
 
 Q_SIGNALS:
     void signal_update_ui_appearance(bool bDark);
@@ -114,6 +112,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // Ends the program the normal way: the engine ends its calls and stops, the window closes and the
+    // event loop ends (start-up then clears the run marker). Exit menu and forced update.
+    void quitProgram();
+    void openUpdateLink(const QString &url);
     void createTrayIcon();
     void saveScreenSize();
     void applyScreenSize(const QString &name, QSize minimum, QSize fallback);

@@ -49,6 +49,7 @@ Rectangle {
         height: header.unit
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "callStatus"
         y: header.unit * 5
         width: header.width

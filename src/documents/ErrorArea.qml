@@ -22,6 +22,7 @@ Item {
         spacing: 12
 
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
@@ -32,6 +33,7 @@ Item {
             text: area.errTitle !== "" ? area.errTitle : area.pal.defaultErrorTitle
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
@@ -49,6 +51,7 @@ Item {
             radius: 15
             color: retryPress.pressed ? area.pal.filledButtonPressed : area.pal.filledButton
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 font.family: area.pal.fontFamily
                 font.pixelSize: 14

@@ -16,6 +16,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         font.family: pal.fontFamily
         font.pixelSize: 15

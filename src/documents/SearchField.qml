@@ -37,6 +37,7 @@ Rectangle {
         onTextChanged: field.edited(text)
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "searchPlaceholder"
         x: searchText.x
         anchors.verticalCenter: parent.verticalCenter

@@ -36,6 +36,7 @@ Rectangle {
         height: 33
         color: pal.titleBar
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             font.family: pal.fontFamily
             font.pixelSize: root.bfontsize
@@ -59,6 +60,7 @@ Rectangle {
         }
         Item { width: 1; height: root.heightunit / 2 }
         Text {
+            textFormat: Text.PlainText
             objectName: "appVersion"
             anchors.horizontalCenter: parent.horizontalCenter
             font.family: pal.fontFamily
@@ -67,6 +69,7 @@ Rectangle {
             text: root.str_version
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "sdkVersion"
             anchors.horizontalCenter: parent.horizontalCenter
             font.family: pal.fontFamily
@@ -76,6 +79,7 @@ Rectangle {
         }
         Item { width: 1; height: root.heightunit / 2 }
         Text {
+            textFormat: Text.PlainText
             objectName: "serverHeading"
             visible: root.showServerFlag
             anchors.horizontalCenter: parent.horizontalCenter
@@ -85,6 +89,7 @@ Rectangle {
             text: "サーバー"
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "serverAddress"
             visible: root.showServerFlag
             anchors.horizontalCenter: parent.horizontalCenter
@@ -96,6 +101,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "providerLine"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom

@@ -64,6 +64,7 @@ Rectangle {
             height: 36
             color: pal.listBackground
             Text {
+                textFormat: Text.PlainText
                 x: 15
                 anchors.verticalCenter: parent.verticalCenter
                 font.family: pal.fontFamily
@@ -95,6 +96,7 @@ Rectangle {
                 text: name
             }
             Text {
+                textFormat: Text.PlainText
                 x: 15
                 y: 28
                 width: parent.width - 30

@@ -35,6 +35,7 @@ Rectangle {
         height: 33
         color: pal.titleBar
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             font.family: pal.fontFamily
             font.pixelSize: root.bfontsize
@@ -56,6 +57,7 @@ Rectangle {
             source: root.themed(parent.icon)
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             font.family: pal.fontFamily
             font.pixelSize: root.bfontsize
@@ -213,6 +215,7 @@ Rectangle {
         }
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "gainValue"
         anchors.left: gainSlider.right
         anchors.leftMargin: 6
@@ -225,6 +228,7 @@ Rectangle {
 
     // Below the gain section; on the 481-pixel page the note ends at the bottom margin.
     Text {
+        textFormat: Text.PlainText
         objectName: "recommendNote"
         anchors.right: parent.right
         anchors.rightMargin: 15

@@ -72,6 +72,7 @@ Rectangle {
                                         + (row.selected ? "_selected" : "_normal"))
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "tabLabel" + index
                     visible: !root.bMinSize
                     anchors.left: tabIcon.right

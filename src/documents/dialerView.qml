@@ -46,6 +46,7 @@ Rectangle {
 
     // Number display
     Text {
+        textFormat: Text.PlainText
         objectName: "numberDisplay"
         x: 12
         width: parent.width - 24
@@ -84,6 +85,7 @@ Rectangle {
                         source: root.themed("dialer", "number_dialbutton14070_normal")
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         font.family: pal.fontFamily
                         font.pixelSize: root.baseFont * 1.4
@@ -138,6 +140,7 @@ Rectangle {
         height: root.unit * 2
 
         Text {
+            textFormat: Text.PlainText
             objectName: "comboPlaceholder"
             visible: !root.enableComboBox
             anchors.centerIn: parent
@@ -175,6 +178,7 @@ Rectangle {
                 anchors.rightMargin: 6
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "comboText"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
@@ -184,6 +188,7 @@ Rectangle {
                     text: selector.row.name !== undefined ? selector.row.name : ""
                 }
                 Text {
+                    textFormat: Text.PlainText
                     visible: text !== ""
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
@@ -279,6 +284,7 @@ Rectangle {
                 Column {
                     anchors.centerIn: parent
                     Text {
+                        textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         font.family: pal.fontFamily
                         font.pixelSize: 14
@@ -286,6 +292,7 @@ Rectangle {
                         text: name
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         font.family: pal.fontFamily
                         font.pixelSize: 12

@@ -64,6 +64,7 @@ Rectangle {
             height: 36
             color: pal.listBackground
             Text {
+                textFormat: Text.PlainText
                 anchors.left: parent.left
                 anchors.leftMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
@@ -109,6 +110,7 @@ Rectangle {
             }
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "mainText"
                 x: 30
                 y: 9
@@ -120,6 +122,7 @@ Rectangle {
                 text: row.main
             }
             Text {
+                textFormat: Text.PlainText
                 x: 30
                 y: 28
                 width: pill.x - 30 - 4
@@ -131,6 +134,7 @@ Rectangle {
             }
 
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: pill.horizontalCenter
                 y: 12
                 font.family: pal.fontFamily
@@ -149,6 +153,7 @@ Rectangle {
                 x: row.width - 2 * root.right_padding - root.button_width - width
                 color: root.darkMode ? "#384056" : "#f2f2f2"
                 Text {
+                    textFormat: Text.PlainText
                     id: pillText
                     anchors.centerIn: parent
                     font.family: pal.fontFamily

@@ -45,6 +45,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "logoLabel"
         x: (root.width - width) / 2
         y: 112
@@ -120,6 +121,7 @@ Rectangle {
         radius: 15
         color: loginPress.pressed ? pal.filledButtonPressed : pal.filledButton
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             font.family: pal.fontFamily
             font.pixelSize: 14
@@ -140,6 +142,7 @@ Rectangle {
         width: root.width
         height: 11
         Text {
+            textFormat: Text.PlainText
             id: orText
             anchors.centerIn: parent
             font.family: pal.fontFamily
@@ -193,6 +196,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "serverHeading"
         visible: root.showServerFlag
         x: (root.width - width) / 2
@@ -203,6 +207,7 @@ Rectangle {
         text: "サーバー"
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "serverAddress"
         visible: root.showServerFlag
         x: (root.width - width) / 2
@@ -243,6 +248,7 @@ Rectangle {
             radius: 10
             color: pal.panelBackground
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 40
                 font.family: pal.fontFamily
@@ -259,6 +265,7 @@ Rectangle {
                 radius: 15
                 color: alertPress.pressed ? pal.filledButtonPressed : pal.filledButton
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     font.family: pal.fontFamily
                     font.pixelSize: 14
@@ -286,6 +293,7 @@ Rectangle {
             radius: 10
             color: pal.panelBackground
             Text {
+                textFormat: Text.PlainText
                 objectName: "serverSelectTitle"
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 14
@@ -315,6 +323,7 @@ Rectangle {
                         color: pal.separator
                     }
                     Text {
+                        textFormat: Text.PlainText
                         id: rowText
                         anchors.centerIn: parent
                         font.family: pal.fontFamily

@@ -46,6 +46,7 @@ Rectangle {
         s2fontsize: root.s2fontsize
 
         Text {
+            textFormat: Text.PlainText
             objectName: "sub2Label"
             visible: root.numberString === ""
             anchors.fill: parent
@@ -69,6 +70,7 @@ Rectangle {
             flickableDirection: Flickable.HorizontalFlick
             onContentWidthChanged: contentX = Math.max(0, contentWidth - width)
             Text {
+                textFormat: Text.PlainText
                 id: digitText
                 objectName: "numberString"
                 height: digits.height
@@ -107,6 +109,7 @@ Rectangle {
                                 : "qrc:/images/oncall_dialer_light/call3_icon14070_keyboard_selected.png"
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         font.family: "MS Gothic"
                         font.pixelSize: Math.max(8, Math.min(30, root.bfontsize))
@@ -159,6 +162,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "hideButton"
             anchors.right: parent.right
             anchors.rightMargin: 20

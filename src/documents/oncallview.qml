@@ -56,6 +56,7 @@ Rectangle {
         statusOpacity: root.blinkOpacity
 
         Text {
+            textFormat: Text.PlainText
             objectName: "sub2Label"
             anchors.fill: parent
             horizontalAlignment: Text.AlignHCenter
@@ -107,6 +108,7 @@ Rectangle {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: modelData.name + "Label"
                         anchors.horizontalCenter: parent.horizontalCenter
                         anchors.top: icon.bottom

@@ -55,6 +55,7 @@ Rectangle {
         color: pal.titleBar
 
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: "ステータス設定"
             font.family: pal.fontFamily
@@ -78,6 +79,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             id: okButton
             objectName: "okButton"
             visible: root.showOKButton
@@ -113,6 +115,7 @@ Rectangle {
             width: listView.width
             height: 36
             Text {
+                textFormat: Text.PlainText
                 x: 15
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 8
@@ -186,6 +189,7 @@ Rectangle {
                     width: parent.width - x - 10
                     anchors.verticalCenter: parent.verticalCenter
                     Text {
+                        textFormat: Text.PlainText
                         id: nameText
                         objectName: "rowName_" + row.index
                         width: parent.width - (row.hasDetail ? detail.width + 15 : 34)
@@ -196,6 +200,7 @@ Rectangle {
                         color: pal.mainText
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "rowStatus_" + row.index
                         visible: row.status !== ""
                         width: parent.width
@@ -217,6 +222,7 @@ Rectangle {
                     source: root.themed("status_icon24_check_default")
                 }
                 Text {
+                    textFormat: Text.PlainText
                     id: detail
                     objectName: "detail_" + row.index
                     visible: row.hasDetail
@@ -293,6 +299,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "footerNote"
         x: 15
         width: root.width - 30

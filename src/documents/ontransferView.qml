@@ -36,6 +36,7 @@ Rectangle {
         s2fontsize: root.s2fontsize
 
         Text {
+            textFormat: Text.PlainText
             objectName: "sub2Label"
             anchors.fill: parent
             horizontalAlignment: Text.AlignHCenter
@@ -77,6 +78,7 @@ Rectangle {
                         source: root.themed(modelData.image)
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: modelData.name + "Label"
                         anchors.horizontalCenter: parent.horizontalCenter
                         anchors.top: icon.bottom

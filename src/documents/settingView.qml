@@ -68,6 +68,7 @@ Rectangle {
                 source: menuRow.icon !== "" ? root.themed(menuRow.icon) : ""
             }
             Text {
+                textFormat: Text.PlainText
                 x: 45
                 anchors.verticalCenter: parent.verticalCenter
                 font.family: pal.fontFamily
@@ -121,6 +122,7 @@ Rectangle {
                 mSettingView.slot_account_click()
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "loginName"
                 anchors.right: parent.right
                 anchors.rightMargin: 15
@@ -150,6 +152,7 @@ Rectangle {
                     source: root.themed("setting_icon16_logout_default")
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     font.family: pal.fontFamily
                     font.pixelSize: root.sfontsize
@@ -234,6 +237,7 @@ Rectangle {
                 mSettingView.slot_debugbutton_click(debugSwitch.checked)
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "debugLevel"
                 anchors.right: debugSwitch.left
                 anchors.rightMargin: 8
@@ -279,6 +283,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "debugDescription"
             x: 15
             width: root.width - 30

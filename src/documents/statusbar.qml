@@ -41,6 +41,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "registerText"
         x: 38
         width: root.width - 160
@@ -77,6 +78,7 @@ Rectangle {
                   : root.dotImage("grey")
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "statusText"
             x: 22
             width: 58

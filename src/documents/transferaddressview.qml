@@ -73,6 +73,7 @@ Rectangle {
             height: 36
             color: pal.listBackground
             Text {
+                textFormat: Text.PlainText
                 x: 15
                 anchors.verticalCenter: parent.verticalCenter
                 font.family: pal.fontFamily
@@ -102,6 +103,7 @@ Rectangle {
                 text: name
             }
             Text {
+                textFormat: Text.PlainText
                 x: 15
                 y: 28
                 width: parent.width - 30
@@ -112,6 +114,7 @@ Rectangle {
                 text: depart
             }
             Text {
+                textFormat: Text.PlainText
                 id: statusText
                 anchors.right: parent.right
                 anchors.rightMargin: 15
@@ -274,6 +277,7 @@ Rectangle {
         // Clear of the icons on both sides; the font shrinks from maxFontSize one pixel at a time down
         // to minFontSize until the title fits.
         Text {
+            textFormat: Text.PlainText
             id: sheetTitle
             objectName: "sheetTitle"
             x: 40
@@ -376,6 +380,7 @@ Rectangle {
             onClosed: root.clearChoice()
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "panelNumber"
             y: 48
             width: parent.width
@@ -408,6 +413,7 @@ Rectangle {
                     border.color: pal.filledButton
                     border.width: modelData.filled ? 0 : 1
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         font.family: pal.fontFamily
                         font.pixelSize: 14

@@ -247,15 +247,21 @@ CallSlots &SipPhone::callSlots()
 
 QString SipPhone::chooseConfigPath() const
 {
-    // The installed "linphonerc" beside the program is used in place when the user may write it;
-    // otherwise a copy in the data directory (the program directory may be read-only once installed).
+    // The core writes the account's credentials into its configuration, so the file it writes lives
+    // in the private data directory, readable by the user only. The "linphonerc" beside the program
+    // (shared by every user of an installed copy) is only the template of the first start.
     const QString installed = m_options.programDir + QLatin1Char('/') + configFile;
-    if (QFile::setPermissions(installed, QFile::permissions(installed) | QFile::ReadOwner | QFile::WriteOwner))
-        return installed;
-    writeLog(logSetPermissionsFailed);
     const QString copy = m_options.dataDir + QLatin1Char('/') + configFile;
-    if (!QFile::exists(copy) && !QFile::copy(installed, copy))
+    if (!QFile::exists(copy) && QFile::exists(installed) && !QFile::copy(installed, copy))
         writeLog(logCopyFailed.arg(installed, copy));
+    if (!QFile::exists(copy)) {
+        // Created here, so that the core never creates it with the process's default mode.
+        QFile empty(copy);
+        if (!empty.open(QIODevice::WriteOnly))
+            writeLog(logCopyFailed.arg(installed, copy));
+    }
+    if (!QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner))
+        writeLog(logSetPermissionsFailed, 2);
     return copy;
 }
 

@@ -2,9 +2,11 @@
 
 #include "app/logger.h"
 #include "serviceconfig.h"
+#include "storage/settingsrecovery.h"
 
 #include <QFile>
 #include <QMutexLocker>
+#include <QStringList>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -14,6 +16,7 @@ const QString kCreateSettings =
 const QString kCreateHistory =
     QStringLiteral("create table history(Id integer PRIMARY KEY autoincrement, Status char(1), "
                    "PhoneNumber text, DialogTime varchar(8), DialogDate text, DeleteFlg char(1))");
+const QString kLogTag = QStringLiteral("[SettingData::init_db]");
 } // namespace
 
 SettingsStore::SettingsStore(const QString &databaseFile, QObject *parent)
@@ -41,13 +44,73 @@ void SettingsStore::init_db()
         return;
     }
     // The file holds passwords: owner access only.
-    QFile::setPermissions(m_file, QFile::ReadOwner | QFile::WriteOwner);
+    if (!QFile::setPermissions(m_file, QFile::ReadOwner | QFile::WriteOwner))
+        writeLog(kLogTag + QStringLiteral(" setPermissions failed: ") + m_file, 2);
+    QString problem;
+    if (!SettingsRecovery::isIntact(m_db, &problem))
+        replaceDamagedFile(problem);
+    if (!m_db.isOpen())
+        return;
+    // A sound file without the settings table (other tables present) lost it: say so, then start it
+    // afresh like a new file.
+    const QStringList tables = m_db.tables();
+    if (!tables.isEmpty() && !tables.contains(QStringLiteral("settings")))
+        writeLog(kLogTag + QStringLiteral(" table settings missing, created empty: ") + m_file, 2);
     // On every start; on an existing file both fail and that is expected.
     QSqlQuery(m_db).exec(kCreateSettings);
     QSqlQuery(m_db).exec(kCreateHistory);
     read_accounts();
     read_devices();
     read_others();
+}
+
+// The file cannot be read as a whole (garbage, truncated, damaged pages). The rows that still read
+// are carried into a fresh file; the damaged one is kept beside it for inspection, never deleted.
+// When it cannot be set aside (a read-only directory) the rows are kept in memory only.
+void SettingsStore::replaceDamagedFile(const QString &problem)
+{
+    const QList<SettingsRecovery::Row> rows = SettingsRecovery::readableRows(m_db);
+    const QString aside = SettingsRecovery::asideName(m_file);
+    m_db.close();
+    if (!QFile::rename(m_file, aside)) {
+        writeLog(kLogTag + QStringLiteral(" damaged database (%1), %2 values read, cannot be set aside: %3")
+                               .arg(problem).arg(rows.size()).arg(m_file), 2);
+        keepInMemory(rows);
+        return;
+    }
+    writeLog(kLogTag + QStringLiteral(" damaged database (%1) kept as %2; %3 values read into a new file")
+                           .arg(problem, aside).arg(rows.size()), 2);
+    if (!m_db.open()) {
+        writeLog(QStringLiteral("[SettingData::init_db]") + m_db.lastError().text() + m_file, 2);
+        keepInMemory(rows);
+        return;
+    }
+    QFile::setPermissions(m_file, QFile::ReadOwner | QFile::WriteOwner);
+    QSqlQuery(m_db).exec(kCreateSettings);
+    QSqlQuery(m_db).exec(kCreateHistory);
+    m_db.transaction();
+    QSqlQuery insert(m_db);
+    insert.prepare(QStringLiteral("INSERT INTO settings VALUES(?,?,?)"));
+    for (const SettingsRecovery::Row &row : rows) {
+        insert.bindValue(0, row.category);
+        insert.bindValue(1, row.key);
+        insert.bindValue(2, row.value);
+        insert.exec();
+    }
+    if (!m_db.commit()) {
+        writeLog(kLogTag + m_db.lastError().text(), 2);
+        m_db.rollback();
+        keepInMemory(rows);
+    }
+}
+
+void SettingsStore::keepInMemory(const QList<SettingsRecovery::Row> &rows)
+{
+    QMutexLocker lock(&m_mapsMutex);
+    for (const SettingsRecovery::Row &row : rows) {
+        if (row.category == Accounts || row.category == Devices || row.category == Others)
+            mapFor(Category(row.category))[row.key] = row.value;
+    }
 }
 
 bool SettingsStore::ensureOpen()
@@ -161,7 +224,11 @@ void SettingsStore::saveCategory(Category category, const SettingsMap &map, cons
         if (!query.prepare(select))
             continue;
         query.addBindValue(it.key());
-        query.exec();
+        if (!query.exec()) {
+            // Not knowing whether the key has a row, an INSERT could add a second one: skip the key.
+            writeLog(logTag + query.lastError().text(), 2);
+            continue;
+        }
         bool exists = false;
         while (query.next())
             exists = true;

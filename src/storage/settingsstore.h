@@ -6,6 +6,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "storage/settingsrecovery.h"
+
 using SettingsMap = QMap<QString, QString>;
 
 // The storage side of SettingData: the SQLite file "sftpdata" in the data directory, loaded into three
@@ -47,6 +49,8 @@ protected:
 
 private:
     bool ensureOpen();
+    void replaceDamagedFile(const QString &problem);
+    void keepInMemory(const QList<SettingsRecovery::Row> &rows);
     void readCategory(Category category, const QString &logTag);
     void saveCategory(Category category, const SettingsMap &map, const QString &logTag);
     SettingsMap &mapFor(Category category);

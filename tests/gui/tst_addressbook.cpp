@@ -122,7 +122,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         ThemeSource::setOverride(false);
-        MainWindow::setProcessExit([](int) {});
         QString error;
         QVERIFY2(m_bench.startServices(&error), qPrintable(error));
         m_bench.openWindow({{SettingKeys::termsAlert, QStringLiteral("true")}});

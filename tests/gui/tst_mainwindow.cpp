@@ -46,7 +46,6 @@ private Q_SLOTS:
         AppPaths::initWithDataDir(m_dir.filePath("data"));
         m_logger = std::make_unique<Logger>(AppPaths::logDir());
         Logger::setDefault(m_logger.get());
-        MainWindow::setProcessExit([](int) {});
     }
     void cleanupTestCase()
     {

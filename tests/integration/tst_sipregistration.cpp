@@ -59,14 +59,13 @@ void TestSipRegistration::signedOutThenSignInThenSignOut()
     QCOMPARE(engine.phone()->phoneRunAble(), 1);
     QCOMPARE(engine.registrations().size(), 0);
 
-    // The creation steps are logged in order; the data directory's copy of the configuration is used
-    // because the program directory has none.
+    // The creation steps are logged in order; the configuration is the data directory's, which holds
+    // the credentials and is readable by the user only.
     const QString log = engine.logText();
     const QStringList expected = {
         QStringLiteral("before set core log"),
         QStringLiteral("Windows desktop app version:1.1.8"),
         QStringLiteral("before core new"),
-        QStringLiteral("setPermissions to linphonerc failed"),
         QStringLiteral("config_path : ") + engine.dataDir() + QStringLiteral("/linphonerc"),
         QStringLiteral("after core new"),
         QStringLiteral("before get devices"),
@@ -202,8 +201,14 @@ void TestSipRegistration::coreLogFollowsDebugSwitch()
 void TestSipRegistration::processWideInstanceUsesInstalledConfig()
 {
     EngineFixture engine;
-    // A writable configuration beside the program is used in place.
-    QFile::copy(engine.dataDir() + QStringLiteral("/linphonerc"), engine.programDir() + QStringLiteral("/linphonerc"));
+    // The configuration beside the program (writable here, as in a copy the user unpacked) is only the
+    // template: the core works on a copy in the data directory, where the credentials it writes stay
+    // private.
+    const QString installed = engine.programDir() + QStringLiteral("/linphonerc");
+    const QString copy = engine.dataDir() + QStringLiteral("/linphonerc");
+    QVERIFY(QFile::rename(copy, installed));
+    QVERIFY(QFile::setPermissions(installed, QFile::permissions(installed) | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray template_ = [&] { QFile f(installed); f.open(QIODevice::ReadOnly); return f.readAll(); }();
     engine.signIn(m_server, kUser, kPassword, kAccountName);
 
     SipPhoneOptions options;
@@ -225,7 +230,7 @@ void TestSipRegistration::processWideInstanceUsesInstalledConfig()
     const QStringList expected = {
         QStringLiteral("[SipPhone] new SipPhone()"),
         QStringLiteral("[SipPhone]  g_SipPhone->start()"),
-        QStringLiteral("config_path : ") + engine.programDir() + QStringLiteral("/linphonerc"),
+        QStringLiteral("config_path : ") + copy,
         QStringLiteral("[SipPhone]  run"),
         QStringLiteral("~SipPhone"),
         QStringLiteral("SipPhone::run end"),
@@ -239,6 +244,15 @@ void TestSipRegistration::processWideInstanceUsesInstalledConfig()
         at = found;
     }
     QVERIFY(!log.contains(QStringLiteral("setPermissions to linphonerc failed")));
+    const QFile::Permissions mode = QFile::permissions(copy);
+    QVERIFY(mode.testFlag(QFile::ReadOwner) && mode.testFlag(QFile::WriteOwner));
+    QVERIFY(!(mode & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)));
+    QFile written(copy);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY2(written.readAll().contains("auth_info_0"), "the core wrote the account into the copy");
+    QFile shared(installed);
+    QVERIFY(shared.open(QIODevice::ReadOnly));
+    QCOMPARE(shared.readAll(), template_); // nothing written beside the program
 }
 
 QTEST_GUILESS_MAIN(TestSipRegistration)

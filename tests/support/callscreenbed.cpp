@@ -43,7 +43,6 @@ CallScreenBed::CallScreenBed()
     options.dataDir = dataDir;
     options.playFile = playFile;
     MainWindow::setEngineOptions(options);
-    MainWindow::setProcessExit([](int) {});
     m_kamailio.addUser(QString::fromLatin1(kUser), QString::fromLatin1(kPassword));
 }
 

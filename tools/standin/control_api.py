@@ -72,12 +72,15 @@ class ControlApi:
                 raise ValueError("status must be an HTTP status code")
             count = _int_field(body, "count", 1) if body.get("count") is not None else None
             skip = _int_field(body, "skip", 0) if body.get("skip") is not None else 0
+            host = body.get("host")
+            if host is not None and (not isinstance(host, str) or not host or "/" in host):
+                raise ValueError("host must be a host[:port] text")
             method = body.get("method")
             if method is not None and method not in ("GET", "POST", "PATCH", "DELETE", "PUT"):
                 raise ValueError("method must be GET, POST, PATCH, DELETE or PUT")
         except (TypeError, ValueError) as e:
             return _error(str(e))
-        self.state.set_fault(body["path"], Fault(kind, method, seconds, status, count, skip))
+        self.state.set_fault(body["path"], Fault(kind, method, seconds, status, count, skip, host))
         return json_response(200, {"ok": True})
 
     def clear_faults(self, request, session, match):

@@ -5,6 +5,8 @@ ThreadingHTTPServer runs one handler per connection on its own thread, so a
 delayed answer never holds up other requests.
 """
 
+import json
+import socket
 import socketserver
 import ssl
 import sys
@@ -18,6 +20,8 @@ from routing import Request, Response, find_route, html_response, json_response
 _HTML_FAULT = ("<!DOCTYPE html><html><head><title>502 Bad Gateway</title></head>"
                "<body><h1>502 Bad Gateway</h1><hr><p>nginx</p></body></html>")
 _MALFORMED_FAULT = b'{"success":true,"message":"Success","data":{"items":[{"id":1,'
+# "oversize": a well-formed success answer of this many bytes (a 2 MiB padding member).
+OVERSIZE_BYTES = 2 * 1024 * 1024
 
 
 class StandinServer(ThreadingHTTPServer):
@@ -106,6 +110,13 @@ class StandinHandler(BaseHTTPRequestHandler):
                 elif fault.kind == "drop":
                     self.close_connection = True
                     return
+                elif fault.kind == "cut":
+                    self._send_cut(self._dispatch(request))
+                    return
+                elif fault.kind == "foreign_next":
+                    self._send(self._foreign_next(self._dispatch(request), fault.host or
+                                                  "localhost:%d" % self.server.server_port))
+                    return
                 elif fault.kind == "success_text":
                     self._send(self._success_as_text(self._dispatch(request)))
                     return
@@ -132,6 +143,28 @@ class StandinHandler(BaseHTTPRequestHandler):
         return response
 
     @staticmethod
+    def _foreign_next(response, host):
+        # The normal answer whose next_page_url leaves this server for `host`.
+        answer = json.loads(response.body)
+        if isinstance(answer.get("data"), dict):
+            answer["data"]["next_page_url"] = "https://%s/api/mobile/callHistory?page=2" % host
+        return json_response(response.status, answer, response.headers)
+
+    def _send_cut(self, response):
+        # Headers announce the whole body; half of it is sent, then the connection is closed.
+        self.close_connection = True
+        try:
+            self.send_response(response.status)
+            self.send_header("Content-Type", response.content_type)
+            self.send_header("Content-Length", str(len(response.body)))
+            self.end_headers()
+            self.wfile.write(response.body[:len(response.body) // 2])
+            self.wfile.flush()
+            self.request.shutdown(socket.SHUT_RDWR)
+        except (ConnectionError, ssl.SSLError, TimeoutError, OSError):
+            pass
+
+    @staticmethod
     def _fault_response(fault):
         if fault.kind == "http500":
             return json_response(fault.status or 500, {"success": False, "message": "Internal Error"})
@@ -139,6 +172,10 @@ class StandinHandler(BaseHTTPRequestHandler):
             return html_response(fault.status or 200, _HTML_FAULT)
         if fault.kind == "malformed":
             return Response(fault.status or 200, _MALFORMED_FAULT)
+        if fault.kind == "oversize":
+            head = b'{"success":true,"message":"Success","data":{"items":[],"padding":"'
+            tail = b'"}}'
+            return Response(fault.status or 200, head + b"x" * (OVERSIZE_BYTES - len(head) - len(tail)) + tail)
         return unauthenticated()
 
     def _dispatch(self, request):

@@ -12,8 +12,8 @@ import time
 import company
 
 AVAILABLE = "着信可"
-FAULT_KINDS = ("delay", "http500", "html", "malformed", "drop", "unauthenticated", "success_text",
-               "console_unauthorized")
+FAULT_KINDS = ("delay", "http500", "html", "malformed", "drop", "cut", "oversize", "foreign_next",
+               "unauthenticated", "success_text", "console_unauthorized")
 TIME_FORMAT = "%Y-%m-%d %H:%M:%S"
 
 
@@ -26,8 +26,9 @@ class Session:
 
 
 class Fault:
-    def __init__(self, kind, method=None, seconds=35.0, status=None, count=None, skip=0):
+    def __init__(self, kind, method=None, seconds=35.0, status=None, count=None, skip=0, host=None):
         self.kind = kind
+        self.host = host        # foreign_next: host[:port] the next_page_url points at
         self.method = method
         self.seconds = seconds
         self.status = status
@@ -36,7 +37,8 @@ class Fault:
 
     def describe(self):
         return {"kind": self.kind, "method": self.method, "seconds": self.seconds,
-                "status": self.status, "count": self.count, "skip": self.skip}
+                "status": self.status, "count": self.count, "skip": self.skip,
+                "host": self.host}
 
 
 def _defaults(directory_size=company.DEFAULT_DIRECTORY):

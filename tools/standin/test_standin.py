@@ -384,6 +384,23 @@ class StandinTest(unittest.TestCase):
             with self.assertRaises((http.client.RemoteDisconnected, ConnectionError)):
                 self.request("POST", path, cookie=cookie)
             self.control("fault", {"path": path, "kind": "none"})
+        with self.subTest(kind="cut"):
+            self.control("fault", {"path": path, "kind": "cut", "count": 1})
+            with self.assertRaises((http.client.IncompleteRead, ConnectionError, ssl.SSLError)):
+                self.request("POST", path, cookie=cookie)
+        with self.subTest(kind="oversize"):
+            self.control("fault", {"path": path, "kind": "oversize", "count": 1})
+            got, _, raw = self.request("POST", path, cookie=cookie)
+            self.assertEqual((got, len(raw)), (200, 2 * 1024 * 1024))
+            self.assertTrue(json.loads(raw)["success"])
+        with self.subTest(kind="foreign_next"):
+            history = "/api/mobile/callHistory"
+            self.control("fault", {"path": history, "kind": "foreign_next", "host": "elsewhere.example:8443",
+                                   "count": 1})
+            got, _, raw = self.request("GET", history, cookie=cookie)
+            self.assertEqual(json.loads(raw)["data"]["next_page_url"],
+                             "https://elsewhere.example:8443/api/mobile/callHistory?page=2")
+            self.assertEqual(len(json.loads(raw)["data"]["items"]), 20)
         with self.subTest(kind="delay"):
             self.control("fault", {"path": path, "kind": "delay", "seconds": 5})
             with self.assertRaises(socket.timeout):

@@ -205,6 +205,7 @@ void DialerView::contextMenuEvent(QContextMenuEvent *event)
 void DialerView::showWarning(const QString &text)
 {
     QMessageBox box(QMessageBox::Warning, kErrorTitle, text, QMessageBox::Yes);
+    box.setTextFormat(Qt::PlainText);
     box.setFixedSize(box.sizeHint());
     box.setWindowFlags(Qt::WindowStaysOnTopHint);
     box.setWindowIcon(QIcon(QStringLiteral(":/images/zezadaradezed.ico")));

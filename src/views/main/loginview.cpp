@@ -35,6 +35,7 @@ constexpr qint64 kLogoWindowSeconds = 16;
 void showBox(QMessageBox::Icon icon, const QString &text)
 {
     QMessageBox box(icon, Texts::errorTitle, text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText); // carries the server's message, never markup
     box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
     box.setWindowIcon(QIcon(QStringLiteral(":/images/zezadaradezed.ico")));
     box.exec();
