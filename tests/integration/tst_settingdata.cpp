@@ -3,6 +3,7 @@
 #include "api/extraca.h"
 #include "api/mainviewhost.h"
 #include "api/settingdata.h"
+#include "app/logger.h"
 #include "serviceconfig.h"
 #include "standinserver.h"
 #include "storage/settingkeys.h"
@@ -11,6 +12,8 @@
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -91,6 +94,8 @@ private Q_SLOTS:
     void historyPages_data();
     void historyPages();
     void lateRepeatOfFirstHistoryPageMeetsGuard();
+    void nextPageOnAnotherHostIsRefused_data();
+    void nextPageOnAnotherHostIsRefused();
     void outboundNumbers_data();
     void outboundNumbers();
 
@@ -790,7 +795,7 @@ void TestSettingData::faultsTakeFailurePath_data()
 
     const QStringList operations{"registerAccount", "getAddressContactList", "getHistoryDataList",
                                  "getOutlinePhoneNumber", "getOnLineStatus", "setOnLineStatus"};
-    const QStringList kinds{"timeout", "http500", "html", "malformed", "drop"};
+    const QStringList kinds{"timeout", "http500", "html", "malformed", "drop", "cut", "oversize"};
     for (const QString &operation : operations) {
         for (const QString &kind : kinds)
             QTest::addRow("%s %s", qPrintable(operation), qPrintable(kind)) << operation << kind;
@@ -829,7 +834,8 @@ void TestSettingData::faultsTakeFailurePath()
         QCOMPARE(login.at(0).at(0).value<LoginResult>().value("success"), QStringLiteral("false"));
         if (kind == QLatin1String("http500"))
             QCOMPARE(login.at(0).at(0).value<LoginResult>().value("message"), QStringLiteral("内部エラー"));
-        if (kind == QLatin1String("timeout") || kind == QLatin1String("drop"))
+        if (kind == QLatin1String("timeout") || kind == QLatin1String("drop") || kind == QLatin1String("cut") ||
+            kind == QLatin1String("oversize"))
             QVERIFY(!login.at(0).at(0).value<LoginResult>().value("message").isEmpty());
     } else if (operation == QLatin1String("getAddressContactList")) {
         QCOMPARE(address.count(), 1);
@@ -846,6 +852,57 @@ void TestSettingData::faultsTakeFailurePath()
     QCOMPARE(m_data->getAccounts(), beforeInMemory);
     QCOMPARE(storedAccounts(), before);
     QCOMPARE(m_host.updateMainViewCalls, 0);
+}
+
+void TestSettingData::nextPageOnAnotherHostIsRefused_data()
+{
+    QTest::addColumn<QString>("host"); // where the first page's next_page_url points; %1 = our port
+    QTest::newRow("same server, other name") << "localhost:%1";
+    QTest::newRow("other host") << "elsewhere.example:%1";
+    QTest::newRow("other port") << "127.0.0.1:1";
+    QTest::newRow("plain http") << "http";
+    QTest::newRow("credentials in the URL") << "user:pw@127.0.0.1:%1";
+}
+
+// The cookie and the service credential go to the configured server only: a next page elsewhere is
+// not asked for, is logged, and ends the load as failed with the rows received so far.
+void TestSettingData::nextPageOnAnotherHostIsRefused()
+{
+    QFETCH(QString, host);
+    QVERIFY(signIn());
+    QTemporaryDir logDir;
+    Logger logger(logDir.path());
+    Logger::setDefault(&logger);
+    auto resetLogger = qScopeGuard([] { Logger::setDefault(nullptr); });
+
+    QSignalSpy history(m_data.get(), &SettingData::signal_get_history_result);
+    m_data->getHistoryDataList(QString());
+    QVERIFY(history.wait(15000));
+    QCOMPARE(m_data->historyDataList.size(), 20);
+    const QString next = history.at(0).at(0).toString();
+    QVERIFY(next.startsWith(QStringLiteral("https://127.0.0.1:")));
+    const QString foreign = host == QLatin1String("http")
+        ? QString(next).replace(QStringLiteral("https:"), QStringLiteral("http:"))
+        : QStringLiteral("https://%1/api/mobile/callHistory?page=2").arg(host.arg(m_standin.port()));
+
+    const int requestsBefore = m_standin.requestCount();
+    m_data->getHistoryDataList(foreign);
+    // Refused at once: the signal has come, no reply is under way, and the log says why.
+    QCOMPARE(history.count(), 2);
+    QCOMPARE(history.at(1).at(0).toString(), QString());
+    QCOMPARE(m_data->historyLoadState, int(SettingData::LoadFailed));
+    QVERIFY(m_data->findChild<QNetworkAccessManager *>()->findChildren<QNetworkReply *>().isEmpty());
+    QFile log(logger.filePath());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(log.readAll())
+                .contains(QStringLiteral("[getHistoryDataList] next_page_url refused, not on the account server: ") + foreign));
+    QCOMPARE(m_data->historyDataList.size(), 20);
+    QCOMPARE(m_standin.requestCount(), requestsBefore);
+
+    // The server's own next page is still followed.
+    m_data->getHistoryDataList(next);
+    QVERIFY(history.wait(15000));
+    QCOMPARE(m_data->historyDataList.size(), 40);
 }
 
 QTEST_GUILESS_MAIN(TestSettingData)
