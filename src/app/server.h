@@ -18,6 +18,11 @@ public:
 
     bool isListening() const;
 
+    // The longest text one connection may send (a second start's arguments, joined by "&").
+    static constexpr qint64 kMaxMessageBytes = 8 * 1024;
+    // A connection that sends nothing for this long is closed.
+    static constexpr int kIdleTimeoutMs = 10000;
+
 private Q_SLOTS:
     void solt_socket_new_connection();
     void solt_ready_read_handler();

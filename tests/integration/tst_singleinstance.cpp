@@ -2,8 +2,24 @@
 // Start-up and the instance hand-over with real processes of the program.
 #include "programinstance.h"
 
+#include <QFile>
 #include <QLocalSocket>
 #include <QTest>
+
+namespace {
+// Resident memory of a process in KiB, from /proc (figures for the issue note; never asserted).
+long residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+} // namespace
 
 class TestSingleInstance : public QObject {
     Q_OBJECT
@@ -77,11 +93,53 @@ private Q_SLOTS:
 
     void noCheckStartsAlongside()
     {
+        // The extra start gets as far as publishing its own socket (it would have ended at the
+        // single-instance test otherwise).
+        const int started = m_install->readLog().count("[main] instance socket:");
         ProgramInstance extra(*m_install);
         QVERIFY(extra.start({"noCheck"}));
-        QVERIFY(!extra.waitForFinished(3000));
+        QTRY_VERIFY_WITH_TIMEOUT(m_install->readLog().count("[main] instance socket:") > started, 20000);
         QVERIFY(extra.isRunning());
         extra.stop();
+    }
+
+    // Peers that are not a second start: one that floods the socket with 10 MiB, one that connects
+    // and says nothing, one that sends a few bytes and then neither reads nor closes. The running
+    // instance stays responsive (a real second start is served meanwhile), nothing of the flood
+    // reaches the link handler, and each peer is closed.
+    void hostilePeers_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QString>("closedBecause");
+        QTest::newRow("10 MiB") << QByteArray(10 * 1024 * 1024, 'x') << "message longer than 8192 bytes, connection closed";
+        QTest::newRow("silent") << QByteArray() << "idle connection closed";
+        QTest::newRow("hangs after a few bytes") << QByteArray("vantuai:") << "idle connection closed";
+    }
+    void hostilePeers()
+    {
+        QFETCH(QByteArray, sent);
+        QFETCH(QString, closedBecause);
+        const long memoryBefore = residentKiB(m_first->pid());
+        const int closedBefore = m_install->readLog().count(closedBecause);
+        const int served = m_install->readLog().count("] vantuai://reload_history\n");
+
+        QLocalSocket peer;
+        peer.connectToServer(socketPath());
+        QVERIFY(peer.waitForConnected(5000));
+        if (!sent.isEmpty()) {
+            peer.write(sent);
+            peer.flush();
+        }
+        // A second start while the peer is connected (or being thrown out) is served.
+        QCOMPARE(secondStart({"vantuai://reload_history"}), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(m_install->readLog().count("] vantuai://reload_history\n") > served, 10000);
+        // The instance closes the peer.
+        QTRY_VERIFY_WITH_TIMEOUT(m_install->readLog().count(closedBecause) > closedBefore, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(peer.state() == QLocalSocket::UnconnectedState, 10000);
+        QVERIFY(!m_install->readLog().contains(QString(100, QLatin1Char('x'))));
+        QVERIFY(m_first->isRunning());
+        qInfo("%s: sent %lld bytes, instance memory %ld -> %ld KiB, log: %s", QTest::currentDataTag(),
+              qint64(sent.size()), memoryBefore, residentKiB(m_first->pid()), qPrintable(closedBecause));
     }
 
     void terminationEndsInOrder()
@@ -102,9 +160,12 @@ private Q_SLOTS:
         m_first->kill();
         QVERIFY(!m_first->isRunning());
         ProgramInstance next(*m_install);
+        const int started = m_install->readLog().count("[main] instance socket:");
         QVERIFY(next.start({"vantuai:reload_history"}));
-        QVERIFY2(!next.waitForFinished(5000), "a crashed instance must not lock the user out");
+        // A crashed instance must not lock the user out: the start carries on to its own socket.
         QVERIFY(waitForLog(*m_install, QRegularExpression("no running instance answers"), 10000));
+        QTRY_VERIFY_WITH_TIMEOUT(m_install->readLog().count("[main] instance socket:") > started, 20000);
+        QVERIFY(next.isRunning());
         // The new instance owns the socket again.
         QCOMPARE(secondStart({"vantuai:reload_history"}), 1);
         next.stop();
