@@ -39,6 +39,7 @@ const QString kLogEventEnd = QStringLiteral("[OnCallView] callUpdateEvent end");
 const QString kLogTransfer = QStringLiteral("[OnCallView] onTransferClick");
 const QString kLogHangup = QStringLiteral("slot_hangupbutton_click");
 const QString kLogPhoneStatus = QStringLiteral("[OnCallView] phoneStatusUpdated:");
+const QString kLogNoCurrentCall = QStringLiteral("[OnCallView] no current call, window closed");
 } // namespace
 
 OnCallView::OnCallView(PopupWindow *popup, QWidget *parent)
@@ -77,9 +78,30 @@ void OnCallView::fillCallInformation()
     CallParty::ofCurrentCall(g_SipPhone).then(this, [this](const std::optional<CallParty> &party) {
         m_callInfoAsked = false;
         // A call that ended meanwhile is not shown; the next event asks again.
-        if (party && !m_callInfoFilled && isCurrentCall(party->handle))
+        if (party && !m_callInfoFilled && isCurrentCall(party->handle)) {
             showCallParty(*party);
+            return;
+        }
+        if (!party)
+            closeWithoutCall();
     });
+}
+
+// The page is shown but the engine has no current call: the call ended before this page existed (the
+// first call after start, cancelled while the window was still being built, ends before the page
+// listens to the engine's events). The window follows the call's end as if the event had come.
+void OnCallView::closeWithoutCall()
+{
+    if (!m_popup || m_popup->currentPage() != this || !m_popup->isVisible())
+        return;
+    if (!g_SipPhone || g_SipPhone->snapshot().current.handle != 0)
+        return; // a new call took the slot meanwhile; its own events drive the page
+    writeLog(kLogNoCurrentCall);
+    stopCallTimer();
+    m_closingForEndedCall = true;
+    if (MainWindow *window = MainWindow::instance())
+        window->hidePopupWindow();
+    m_closingForEndedCall = false;
 }
 
 void OnCallView::showCallParty(const CallParty &party)

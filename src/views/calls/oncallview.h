@@ -50,6 +50,7 @@ protected:
 
 private:
     void fillCallInformation();
+    void closeWithoutCall();
     void showCallParty(const CallParty &party);
     void callUpdate(const QString &call, int state, const QString &specialMessage);
     void setPhoneStatusText(const QString &text);
