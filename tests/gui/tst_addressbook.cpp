@@ -2,6 +2,7 @@
 // at sign-in (every page once), the company's rows, typing a search, the department box, failure with
 // retry, the empty directory, the reload link from a second start, selecting a contact, the add
 // button; screenshots in both schemes.
+#include "accountrequests.h"
 #include "mainwindowbench.h"
 #include "quickitems.h"
 
@@ -148,7 +149,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_bench.window()->screenName(), QStringLiteral("MainFram"), 15000);
         QVERIFY(view());
         QVERIFY(waitForLoadEnd());
-        QTest::qWait(500); // nothing more may follow
+        // Nothing more follows: a further page would be under way at once.
+        QCOMPARE(accountRequestsInFlight(settings()), 0);
         QCOMPARE(pagesAsked(from), QStringList({"1", "2", "3"}));
         QCOMPARE(results.size(), 1);
         QCOMPARE(settings()->addressLoadState, int(SettingData::Loaded));
@@ -163,7 +165,7 @@ private Q_SLOTS:
         frame()->showHistoryList();
         frame()->showAddressList();
         QCOMPARE(contacts()->rowCount(), 45);
-        QTest::qWait(300);
+        QCOMPARE(accountRequestsInFlight(settings()), 0);
         QCOMPARE(pagesAsked(again), QStringList());
     }
 

@@ -2,6 +2,7 @@
 // kamailio with the stand-in's SIP accounts), driven through its document: warnings, a refused and an
 // accepted sign-in with the SIP registration that follows, one request for a double press, the single
 // sign-on buttons and the alert, the hidden server selector, and screenshots.
+#include "accountrequests.h"
 #include "mainwindowbench.h"
 #include "modalanswerer.h"
 #include "quickitems.h"
@@ -159,7 +160,8 @@ private Q_SLOTS:
         QCOMPARE(answerer.seen().first().text, warning);
         QVERIFY(!rootFlag("showprogressBar"));
         QVERIFY(!login()->isSigninPending());
-        QTest::qWait(100);
+        // A request would be under way at once.
+        QCOMPARE(accountRequestsInFlight(m_bench.window()->settingData()), 0);
         QCOMPARE(loginRequests(), before);
     }
 
@@ -239,7 +241,8 @@ private Q_SLOTS:
         QVERIFY(QuickItems::click(login(), QStringLiteral("loginButton")));
         QVERIFY(QuickItems::click(login(), QStringLiteral("loginButton")));
         QTRY_COMPARE_WITH_TIMEOUT(m_bench.window()->screenName(), QStringLiteral("MainFram"), 15000);
-        QTest::qWait(300);
+        // Every request sent has been answered (the stand-in logs a request before it answers).
+        QTRY_COMPARE_WITH_TIMEOUT(accountRequestsInFlight(m_bench.window()->settingData()), 0, 15000);
         QCOMPARE(loginRequests() - before, 1);
         QCOMPARE(m_bench.account(SettingKeys::accountLogin), QStringLiteral("true"));
         QCOMPARE(m_bench.account(SettingKeys::signinType), QStringLiteral("Manual"));

@@ -6,6 +6,7 @@
 //
 // The kill case runs the program's main window in a second process (this executable with
 // --picker-child), which is killed with SIGKILL by PID once the picker has closed.
+#include "accountrequests.h"
 #include "mainwindowbench.h"
 #include "quickitems.h"
 
@@ -579,7 +580,8 @@ private Q_SLOTS:
         QVERIFY(driver.clickRow(2)); // 会議中
         QVERIFY(!driver.picker()->isVisible());
         QVERIFY(QTest::qWaitFor([&] { return statusRequests(mark).size() == 1; }, 15000));
-        QTest::qWait(300); // the answer (a refusal) is handled
+        // The answer (a refusal) is handled.
+        QTRY_COMPARE_WITH_TIMEOUT(accountRequestsInFlight(settings()), 0, 15000);
         QCOMPARE(chip("statusString").toString(), QStringLiteral("休憩中"));
         QCOMPARE(chip("statusMode").toInt(), 1);
         QCOMPARE(settings()->getAccounts().value(SettingKeys::statusEndTime), storedEnd);

@@ -3,6 +3,7 @@
 // page whose next_page_url leads to another host. Each ends in the screen's error text (directory,
 // history) or the login screen's error box; nothing hangs, nothing stored changes, and every request
 // that reached a server carried the configured server's address.
+#include "accountrequests.h"
 #include "mainwindowbench.h"
 #include "modalanswerer.h"
 #include "quickitems.h"
@@ -81,10 +82,7 @@ class TstServerFaults : public QObject {
     {
         return static_cast<QQuickWidget *>(view)->rootObject()->property(name).toString();
     }
-    bool noRequestInFlight() const
-    {
-        return settings()->findChild<QNetworkAccessManager *>()->findChildren<QNetworkReply *>().isEmpty();
-    }
+    bool noRequestInFlight() const { return accountRequestsInFlight(settings()) == 0; }
 
 private Q_SLOTS:
     void initTestCase()
