@@ -17,6 +17,13 @@ const QString kCreateHistory =
     QStringLiteral("create table history(Id integer PRIMARY KEY autoincrement, Status char(1), "
                    "PhoneNumber text, DialogTime varchar(8), DialogDate text, DeleteFlg char(1))");
 const QString kLogTag = QStringLiteral("[SettingData::init_db]");
+
+// SQLite's primary result codes for a file that takes no writes: READONLY, IOERR, FULL, CANTOPEN.
+bool refusesWrites(const QSqlError &error)
+{
+    const int primary = error.nativeErrorCode().toInt() & 0xff;
+    return primary == 8 || primary == 10 || primary == 13 || primary == 14;
+}
 } // namespace
 
 SettingsStore::SettingsStore(const QString &databaseFile, QObject *parent)
@@ -227,6 +234,11 @@ void SettingsStore::saveCategory(Category category, const SettingsMap &map, cons
         if (!query.exec()) {
             // Not knowing whether the key has a row, an INSERT could add a second one: skip the key.
             writeLog(logTag + query.lastError().text(), 2);
+            if (refusesWrites(query.lastError())) {
+                if (inTransaction)
+                    m_db.rollback();
+                return;
+            }
             continue;
         }
         bool exists = false;
@@ -244,10 +256,19 @@ void SettingsStore::saveCategory(Category category, const SettingsMap &map, cons
             query.bindValue(1, it.key());
             query.bindValue(2, it.value());
         }
-        if (ok && query.exec())
+        if (ok && query.exec()) {
             written.insert(it.key(), it.value());
-        else
+        } else if (refusesWrites(query.lastError())) {
+            // A full disk or a read-only file refuses every further key too (and SQLite may already
+            // have rolled the transaction back): give the save up as a whole. Nothing of it is taken
+            // into memory, and the file keeps what it held before.
+            writeLog(logTag + query.lastError().text() + QStringLiteral(" (save abandoned)"), 2);
+            if (inTransaction)
+                m_db.rollback();
+            return;
+        } else {
             writeLog(query.lastError().text(), 2);
+        }
     }
     query.clear();
     if (inTransaction && !m_db.commit()) {

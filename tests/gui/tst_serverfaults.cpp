@@ -14,11 +14,14 @@
 #include "storage/settingkeys.h"
 #include "views/common/emptyerrorview.h"
 #include "views/main/addressview.h"
+#include "views/main/historylistmodel.h"
 #include "views/main/historyview.h"
 #include "views/main/loginview.h"
 #include "views/main/mainframe.h"
 
 #include <QFile>
+#include <QQuickItem>
+#include <QQuickWidget>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -85,7 +85,7 @@ class TestStorageFaults : public QObject {
     static void verifySubset(const SettingsMap &loaded, const SettingsMap &saved)
     {
         for (auto it = loaded.cbegin(); it != loaded.cend(); ++it)
-            QVERIFY2(saved.value(it.key()) == it.value(), qPrintable(it.key()));
+            QVERIFY2(saved.value(it.key()) == it.value(), qPrintable(it.key() + QLatin1Char('=') + it.value().toUtf8().toHex()));
     }
     QStringList asideFiles() const
     {
@@ -211,7 +211,7 @@ private Q_SLOTS:
     {
         requireMounts();
         QString error;
-        QVERIFY2(PrivateMounts::mountTmpfs(dataDir(), 64, &error), qPrintable(error));
+        QVERIFY2(PrivateMounts::mountTmpfs(dataDir(), 512, &error), qPrintable(error));
         const Seed seed = Seed::make(20);
         seedFile(seed);
         // Fill what is left of the disk.
