@@ -93,6 +93,11 @@ QString SettingData::replyError(QNetworkReply *reply)
     return reply->errorString();
 }
 
+bool SettingData::replyFailed(QNetworkReply *reply)
+{
+    return reply->error() != QNetworkReply::NoError || reply->property(kOversizeProperty).toBool();
+}
+
 bool SettingData::isAccountServerUrl(const QString &url) const
 {
     const QUrl server(QStringLiteral("https://") + accountValue(SettingKeys::serverAddr));

@@ -54,6 +54,9 @@ public:
     // What went wrong with a reply, for the log and the login screen: the network error, or that the
     // answer was cut off for being larger than kMaxAnswerBytes.
     static QString replyError(QNetworkReply *reply);
+    // The reply failed in transfer: a network error, or cut off for its size (which may come after
+    // the last bytes arrived, when the abort no longer sets an error).
+    static bool replyFailed(QNetworkReply *reply);
     // Largest answer body read (1 MiB). A page of the directory or the history is a few KiB; a larger
     // answer is aborted as it arrives and handled as a network failure, so that a broken or hostile
     // server cannot fill the memory.

@@ -64,7 +64,7 @@ bool SettingData::isLoginInProgress()
 void SettingData::handleLoginReply(const QString &operation, const QString &type, QNetworkReply *reply, bool silent)
 {
     const QJsonObject answer = parseJsonObject(reply);
-    if (answer.isEmpty() && reply->error() != QNetworkReply::NoError) {
+    if (answer.isEmpty() && replyFailed(reply)) {
         // A silent attempt that did not reach the server keeps the user signed in with the old
         // cookie; the next "Unauthenticated" starts another one.
         const QString error = replyError(reply);

@@ -38,7 +38,7 @@ void SettingData::sendServiceRequest(const QString &operation, const QString &me
 void SettingData::handleServiceReply(const QString &operation, QNetworkReply *reply, const ReplyActions &actions)
 {
     const QJsonObject answer = parseJsonObject(reply);
-    if (answer.isEmpty() && reply->error() != QNetworkReply::NoError) {
+    if (answer.isEmpty() && replyFailed(reply)) {
         writeLog(ServiceLog::networkError(operation, replyError(reply)), 2);
         actions.failure();
         return;

@@ -76,7 +76,7 @@ void SettingData::checkVersion()
     httpServiceAPI(serviceUrl(QStringLiteral("checkVersion")), accountValue(SettingKeys::serverAddr), QString(),
                    QStringLiteral("GET"), QString(), [this](QNetworkReply *reply) {
                        const QJsonDocument document = QJsonDocument::fromJson(replyBody(reply));
-                       if (!document.isObject() && reply->error() != QNetworkReply::NoError) {
+                       if (!document.isObject() && replyFailed(reply)) {
                            writeLog(ServiceLog::versionFailed(replyError(reply)), 1);
                            return;
                        }

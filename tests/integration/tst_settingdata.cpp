@@ -1,5 +1,6 @@
 // SettingData's account-server client against the running stand-in over HTTPS: the exact requests,
 // sign-in, the expired-login repair, the lists, the status, the version check and the faults.
+#include "accountrequests.h"
 #include "api/extraca.h"
 #include "api/mainviewhost.h"
 #include "api/settingdata.h"
@@ -891,7 +892,7 @@ void TestSettingData::nextPageOnAnotherHostIsRefused()
     QCOMPARE(history.count(), 2);
     QCOMPARE(history.at(1).at(0).toString(), QString());
     QCOMPARE(m_data->historyLoadState, int(SettingData::LoadFailed));
-    QVERIFY(m_data->findChild<QNetworkAccessManager *>()->findChildren<QNetworkReply *>().isEmpty());
+    QCOMPARE(accountRequestsInFlight(m_data.get()), 0);
     QFile log(logger.filePath());
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(log.readAll())
