@@ -91,18 +91,6 @@ private Q_SLOTS:
         QVERIFY(!m_install->readLog().contains("client send message:\n"));
     }
 
-    void noCheckStartsAlongside()
-    {
-        // The extra start gets as far as publishing its own socket (it would have ended at the
-        // single-instance test otherwise).
-        const int started = m_install->readLog().count("[main] instance socket:");
-        ProgramInstance extra(*m_install);
-        QVERIFY(extra.start({"noCheck"}));
-        QTRY_VERIFY_WITH_TIMEOUT(m_install->readLog().count("[main] instance socket:") > started, 20000);
-        QVERIFY(extra.isRunning());
-        extra.stop();
-    }
-
     // Peers that are not a second start: one that floods the socket with 10 MiB, one that connects
     // and says nothing, one that sends a few bytes and then neither reads nor closes. The running
     // instance stays responsive (a real second start is served meanwhile), nothing of the flood
@@ -140,6 +128,18 @@ private Q_SLOTS:
         QVERIFY(m_first->isRunning());
         qInfo("%s: sent %lld bytes, instance memory %ld -> %ld KiB, log: %s", QTest::currentDataTag(),
               qint64(sent.size()), memoryBefore, residentKiB(m_first->pid()), qPrintable(closedBecause));
+    }
+
+    void noCheckStartsAlongside()
+    {
+        // The extra start gets as far as publishing its own socket (it would have ended at the
+        // single-instance test otherwise).
+        const int started = m_install->readLog().count("[main] instance socket:");
+        ProgramInstance extra(*m_install);
+        QVERIFY(extra.start({"noCheck"}));
+        QTRY_VERIFY_WITH_TIMEOUT(m_install->readLog().count("[main] instance socket:") > started, 20000);
+        QVERIFY(extra.isRunning());
+        extra.stop();
     }
 
     void terminationEndsInOrder()
