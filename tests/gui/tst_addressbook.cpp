@@ -150,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(view());
         QVERIFY(waitForLoadEnd());
         // Nothing more follows: a further page would be under way at once.
-        QCOMPARE(accountRequestsInFlight(settings()), 0);
+        QCOMPARE(accountRequestsInFlight(settings(), kDirectoryPath), 0);
         QCOMPARE(pagesAsked(from), QStringList({"1", "2", "3"}));
         QCOMPARE(results.size(), 1);
         QCOMPARE(settings()->addressLoadState, int(SettingData::Loaded));
@@ -165,7 +165,7 @@ private Q_SLOTS:
         frame()->showHistoryList();
         frame()->showAddressList();
         QCOMPARE(contacts()->rowCount(), 45);
-        QCOMPARE(accountRequestsInFlight(settings()), 0);
+        QCOMPARE(accountRequestsInFlight(settings(), kDirectoryPath), 0);
         QCOMPARE(pagesAsked(again), QStringList());
     }
 

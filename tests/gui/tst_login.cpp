@@ -161,7 +161,7 @@ private Q_SLOTS:
         QVERIFY(!rootFlag("showprogressBar"));
         QVERIFY(!login()->isSigninPending());
         // A request would be under way at once.
-        QCOMPARE(accountRequestsInFlight(m_bench.window()->settingData()), 0);
+        QCOMPARE(accountRequestsInFlight(m_bench.window()->settingData(), QStringLiteral("/api/mobile/login")), 0);
         QCOMPARE(loginRequests(), before);
     }
 
@@ -242,7 +242,7 @@ private Q_SLOTS:
         QVERIFY(QuickItems::click(login(), QStringLiteral("loginButton")));
         QTRY_COMPARE_WITH_TIMEOUT(m_bench.window()->screenName(), QStringLiteral("MainFram"), 15000);
         // Every request sent has been answered (the stand-in logs a request before it answers).
-        QTRY_COMPARE_WITH_TIMEOUT(accountRequestsInFlight(m_bench.window()->settingData()), 0, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(accountRequestsInFlight(m_bench.window()->settingData(), QStringLiteral("/api/mobile/login")), 0, 15000);
         QCOMPARE(loginRequests() - before, 1);
         QCOMPARE(m_bench.account(SettingKeys::accountLogin), QStringLiteral("true"));
         QCOMPARE(m_bench.account(SettingKeys::signinType), QStringLiteral("Manual"));

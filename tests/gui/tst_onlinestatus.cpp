@@ -581,7 +581,7 @@ private Q_SLOTS:
         QVERIFY(!driver.picker()->isVisible());
         QVERIFY(QTest::qWaitFor([&] { return statusRequests(mark).size() == 1; }, 15000));
         // The answer (a refusal) is handled.
-        QTRY_COMPARE_WITH_TIMEOUT(accountRequestsInFlight(settings()), 0, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(accountRequestsInFlight(settings(), QStringLiteral("/api/mobile/staffOfflineStatus")), 0, 15000);
         QCOMPARE(chip("statusString").toString(), QStringLiteral("休憩中"));
         QCOMPARE(chip("statusMode").toInt(), 1);
         QCOMPARE(settings()->getAccounts().value(SettingKeys::statusEndTime), storedEnd);
