@@ -13,6 +13,7 @@
 #include "enginefixture.h"
 #include "freeport.h"
 #include "kamailioserver.h"
+#include "linphonecpeer.h"
 #include "programinstance.h"
 #include "sipppeer.h"
 #include "standinserver.h"
@@ -154,80 +155,6 @@ void spin(int ms)
     }
 }
 
-// linphonec registered at the server as `user`, its SIP port on 127.0.0.1, no sound card.
-class Linphonec {
-public:
-    bool start(const KamailioServer &server, const QString &user, const QString &password)
-    {
-        m_port = FreePort::take();
-        const QString home = m_dir.path() + QStringLiteral("/home");
-        QDir().mkpath(home + QStringLiteral("/.local/share/linphone"));
-        QFile rc(m_dir.path() + QStringLiteral("/rc"));
-        if (!rc.open(QIODevice::WriteOnly))
-            return false;
-        // default_proxy: linphonec's "status register" reports the default account only; without one it
-        // answers registered=0 whatever the account's state.
-        rc.write(QStringLiteral("[sip]\nsip_port=%1\nbind_address=127.0.0.1\nguess_hostname=0\ndefault_proxy=0\n"
-                                "reject_duplicated_calls=0\n"
-                                "[rtp]\naudio_rtp_port=-1\nvideo_rtp_port=-1\n"
-                                "[proxy_0]\nreg_proxy=<sip:%2>\nreg_identity=sip:%3@%2\nreg_expires=3600\n"
-                                "reg_sendregister=1\n"
-                                "[auth_info_0]\nusername=%3\npasswd=%4\n")
-                     .arg(m_port)
-                     .arg(server.address(), user, password)
-                     .toUtf8());
-        rc.close();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home);
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_started = nowMs();
-        // linphonec's answers to a pipe sit in its stdio buffer: unbuffered, the registration is seen
-        // when it happens.
-        m_process.start(QStringLiteral("stdbuf"), {QStringLiteral("-o0"), QStringLiteral("linphonec"), QStringLiteral("-c"),
-                                                   rc.fileName(), QStringLiteral("-d"), QStringLiteral("0"), QStringLiteral("-S")});
-        if (!m_process.waitForStarted(5000))
-            return false;
-        // Registered once its "status register" command says so, asked every 20 ms: linphonec runs its
-        // core only while no command is waiting, so asking faster starves the registration.
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 15000) {
-            m_process.write("status register\n");
-            QThread::msleep(20);
-            m_process.waitForReadyRead(0);
-            m_output += m_process.readAll();
-            if (m_output.contains("registered, identity") || m_output.contains("registered=1")) {
-                m_registeredAfterMs = nowMs() - m_started;
-                return true;
-            }
-        }
-        std::fprintf(stderr, "linphonec said: %s\n", m_output.constData());
-        return false;
-    }
-    ~Linphonec()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.write("quit\n");
-            if (!m_process.waitForFinished(3000))
-                m_process.kill();
-            m_process.waitForFinished(3000);
-        }
-    }
-    quint16 port() const { return m_port; }
-    qint64 pid() const { return m_process.processId(); }
-    double registeredAfterMs() const { return m_registeredAfterMs; }
-    void drain() { m_process.readAll(); }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    QByteArray m_output;
-    quint16 m_port = 0;
-    double m_started = 0;
-    double m_registeredAfterMs = 0;
-};
-
 // sipp calls `user` straight at `port` `calls` times, one at a time, cancelling at the 180; the
 // INVITE -> 180 delays.
 QList<double> ringRound(quint16 port, const QString &user, int calls)
@@ -337,8 +264,8 @@ int main(int argc, char **argv)
     }
     const double engineRegisteredMs = nowMs() - engineStart;
 
-    Linphonec linphonec;
-    if (!linphonec.start(server, kLinphonecUser, QStringLiteral("pw1002"))) {
+    LinphonecPeer linphonec(kLinphonecUser, QStringLiteral("pw1002"));
+    if (!linphonec.start(server)) {
         std::fprintf(stderr, "linphonec did not register\n");
         return 1;
     }
@@ -350,7 +277,7 @@ int main(int argc, char **argv)
     const Usage ourIdle0 = usageOf(self), theirIdle0 = usageOf(linphonec.pid());
     const int idleMs = 10000;
     spin(idleMs);
-    linphonec.drain();
+    linphonec.output(); // reads its pipe: a full pipe would stop it
     const Usage ourIdle1 = usageOf(self), theirIdle1 = usageOf(linphonec.pid());
 
     // Ringing, rounds alternating between the two phones.
@@ -358,8 +285,8 @@ int main(int argc, char **argv)
     double rssAfterWarmUp = 0;
     for (int round = 0; round < rounds; ++round) {
         ours += ringRound(enginePort, kEngineUser, calls);
-        theirs += ringRound(linphonec.port(), kLinphonecUser, calls);
-        linphonec.drain();
+        theirs += ringRound(linphonec.sipPort(), kLinphonecUser, calls);
+        linphonec.output(); // reads its pipe: a full pipe would stop it
         if (round == 0)
             rssAfterWarmUp = residentMiB(self);
     }

@@ -556,18 +556,28 @@ void SipPhone::serveAttendedTransfer()
 
 void SipPhone::serveBlindTransfer(LinphoneAddress *target)
 {
+    bool sent = false;
     LinphoneCall *current = m_slots.current();
     if (current && !m_slots.transfer() && target) {
         const LinphoneCallState state = linphone_call_get_state(current);
-        if (state == LinphoneCallStateStreamsRunning || state == LinphoneCallStatePaused) {
-            linphone_call_transfer_to(current, target);
+        const QString stateName = QString::fromUtf8(linphone_call_state_to_string(state));
+        if (state != LinphoneCallStateStreamsRunning && state != LinphoneCallStatePaused) {
+            writeLog(logBlindTransferNotRunning.arg(stateName));
+        } else if (linphone_call_transfer_to(current, target) != 0) {
+            // The stack builds no REFER while another request of the dialog waits for its answer (a
+            // key tone the far end has not acknowledged, a re-INVITE): ending our leg now would
+            // hang up on the caller without handing them over.
+            writeLog(logBlindTransferNotSent.arg(stateName));
+        } else {
             writeLog(logBlindTransfer);
             linphone_call_terminate(current);
+            sent = true;
         }
     }
     m_slots.setTransferExecuted();
     if (target)
         linphone_address_unref(target);
+    Q_EMIT signal_blindTransferResult(sent);
 }
 
 void SipPhone::serveReRegister()

@@ -82,6 +82,7 @@ public:
     void requestAttendedTransfer();
     // The engine builds the SIP address from the plain-data target before it posts the request; a null
     // or unparsable target makes the served request transfer nothing (the transfer flag is still set).
+    // The served request answers with signal_blindTransferResult.
     void requestBlindTransfer(const DestinationAddress &target);
 
     EngineSnapshot::Data snapshot() const { return m_snapshot.get(); }
@@ -175,6 +176,9 @@ Q_SIGNALS:
     void signal_call_incoming();
     void signal_call_outcoming();
     void signal_LinphoneCallUpdate(QMap<QString, QString> event);
+    // Emitted on the engine thread (queued to GUI receivers) once a blind-transfer request was served:
+    // sent = the REFER went out and our leg is being ended; otherwise the call stays as it was.
+    void signal_blindTransferResult(bool sent);
 
 protected:
     void run() override;

@@ -88,6 +88,11 @@ inline const QString logTerminateTransferCall = QStringLiteral("[SipPhone] linph
 inline const QString logDeclineCurrentCall = QStringLiteral("[SipPhone] linphone_call_decline currentCall");
 inline const QString logTerminateCurrentCall = QStringLiteral("[SipPhone] linphone_call_terminate currentCall");
 inline const QString logBlindTransfer = QStringLiteral("[SipPhone] ブランド転送 -> linphone_call_terminate currentCall");
+// The caller stays on the line: the REFER could not be sent (%1: the call's state).
+inline const QString logBlindTransferNotSent =
+    QStringLiteral("[SipPhone] ブランド転送 failed: REFER not sent (call state %1), the call stays");
+inline const QString logBlindTransferNotRunning =
+    QStringLiteral("[SipPhone] ブランド転送 skipped: the call is neither running nor held (call state %1)");
 
 // Placing calls: custom headers sent and address headers set by the screens
 inline const QByteArray uniqueIdHeader = QByteArrayLiteral("x-unique-id");

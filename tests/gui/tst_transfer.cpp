@@ -2,10 +2,14 @@
 // directory and real far ends: the caller A is sipp (or baresip, which can hang up on demand); the
 // colleagues are sipp peers behind kamailio routes (1008 answers, 1009 answers and ends its leg a few
 // seconds later as a transfer target does once the caller replaced the consultation, 1010 is busy).
-// Blind transfer, attended transfer to the end, cancel and refusal (the caller is resumed), the caller
-// leaving during the consultation, and back from the picker.
+// For the attended transfer to its end both far ends are phones that follow it themselves (linphonec
+// as caller 2002 and as colleague 1012 和田陸): the caller calls the colleague with Replaces, the
+// colleague's phone swaps our consultation call for it, and the two talk.
+// Blind transfer (sent, and not sendable), attended transfer to the end, cancel and refusal (the caller
+// is resumed), the caller leaving during the consultation, and back from the picker.
 #include "baresippeer.h"
 #include "callscreenbed.h"
+#include "linphonecpeer.h"
 #include "modalanswerer.h"
 #include "quickitems.h"
 #include "sipppeer.h"
@@ -24,6 +28,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QQuickItem>
 #include <QRegularExpression>
@@ -45,6 +50,25 @@ QList<SipTraceMessage> receivedRequests(const SippPeer &peer, const QString &met
 QString lastOfferedDirection(const SippPeer &peer)
 {
     return peer.trace().lastReceivedRequest(QStringLiteral("INVITE")).mediaDirection();
+}
+// The end of a linphonec's console, for failure messages (the test log cuts long ones).
+QString tailOf(LinphonecPeer &phone)
+{
+    return phone.output().right(600);
+}
+
+// The table of a linphonec's "calls" command: what it printed after the command, up to its next prompt.
+QString callsOf(LinphonecPeer &phone)
+{
+    static const QRegularExpression table(QStringLiteral("Call states[\\s\\S]*\\n-{20,}\\n[\\s\\S]*linphonec> |No active call"));
+    const int before = phone.output().size();
+    if (!phone.command(QStringLiteral("calls")))
+        return QString();
+    QDeadlineTimer deadline(5000);
+    QString text;
+    while (!(text = phone.output().mid(before)).contains(table) && !deadline.hasExpired())
+        QTest::qWait(20);
+    return text;
 }
 } // namespace
 
@@ -82,10 +106,13 @@ class TestTransfer : public QObject {
         QVERIFY(QuickItems::click(onCall(), QStringLiteral("answerButton")));
         QVERIFY(m_bed->waitFor([this] { return onCallProp("callStatus").toString().startsWith(QStringLiteral("通話中 ")); }));
     }
-    std::unique_ptr<SippPeer> callFromSipp()
+    // vars: scenario variables, e.g. unanswered_info.
+    std::unique_ptr<SippPeer> callFromSipp(const QMap<QString, QString> &vars = {})
     {
         auto caller = std::make_unique<SippPeer>(QStringLiteral("uac_incoming_call.xml"));
         caller->setService(QString::fromLatin1(CallScreenBed::kUser));
+        for (auto it = vars.cbegin(); it != vars.cend(); ++it)
+            caller->setVar(it.key(), it.value());
         caller->setRemote(m_bed->kamailio().port());
         caller->setTimeoutSeconds(120);
         if (!caller->start())
@@ -180,6 +207,8 @@ private Q_SLOTS:
         m_bed->kamailio().addRoute(QStringLiteral("1010"), m_busy->uri());
         m_bed->kamailio().addRoute(QStringLiteral("1011"), m_ringing->uri());
         m_bed->kamailio().addUser(QStringLiteral("2001"), QStringLiteral("pw2001"));
+        m_bed->kamailio().addUser(QStringLiteral("2002"), QStringLiteral("pw2002"));
+        m_bed->kamailio().addUser(QStringLiteral("1012"), QStringLiteral("pw1012"));
         QVERIFY(m_bed->start(m_standin.address()));
         QVERIFY(m_bed->signInAt(m_standin));
         QVERIFY(m_bed->registerSip());
@@ -248,6 +277,45 @@ private Q_SLOTS:
         QVERIFY(!g_SipPhone->transferProcessing);
     }
 
+    void unsendableBlindTransferKeepsTheCaller()
+    {
+        // The caller is slow to answer the hold that 転送 asks for: until it does, the call is neither
+        // running nor held and cannot be handed over.
+        auto caller = callFromSipp({{QStringLiteral("reinvite_answer_ms"), QStringLiteral("10000")}});
+        QVERIFY(caller);
+        TransfereAddressView *picker = openPicker();
+        QVERIFY(picker);
+        QVERIFY(pick(picker, QStringLiteral("菅原"), QStringLiteral("菅原陽子")));
+        QVERIFY(g_SipPhone->currentCallHoldState() != 1);
+
+        ModalAnswerer answerer;
+        answerer.answer(QStringLiteral("&Yes"));
+        QVERIFY(QuickItems::click(picker, QStringLiteral("blindButton")));
+        QMessageBox *warning = nullptr;
+        QVERIFY(m_bed->waitFor([&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (widget->objectName() == QLatin1String("transferFailedWarning") && widget->isVisible())
+                    warning = qobject_cast<QMessageBox *>(widget);
+            }
+            return warning != nullptr;
+        }));
+        QCOMPARE(warning->text(), TransfereAddressView::kTransferFailed);
+        QCOMPARE(warning->windowTitle(), QStringLiteral("エラー"));
+        // The answer that brought the warning is the one that would have announced the transfer.
+        QVERIFY(answerer.seen().isEmpty());
+        warning->button(QMessageBox::Yes)->click();
+        // The caller is still ours, held once the far end answers, and the picker stays to try again.
+        QVERIFY(m_bed->waitFor([] { return g_SipPhone->currentCallHoldState() == 1; }, 15000));
+        QCOMPARE(receivedRequests(*caller, QStringLiteral("REFER")).size(), 0);
+        QCOMPARE(receivedRequests(*caller, QStringLiteral("BYE")).size(), 0);
+        QVERIFY(popup()->isVisible());
+        QCOMPARE(popup()->currentPageName(), QStringLiteral("transferaddress"));
+
+        g_SipPhone->requestHangup(LinphoneReasonDeclined);
+        QVERIFY2(m_bed->waitFor([&] { return !caller->isRunning(); }, 15000), qPrintable(caller->describe()));
+        QVERIFY(m_bed->waitFor([this] { return g_SipPhone->isIdle() && !popup()->isVisible(); }));
+    }
+
     void attendedTransferToTheEnd()
     {
         auto caller = callFromSipp();
@@ -306,6 +374,53 @@ private Q_SLOTS:
         QCOMPARE(answerer.seen().first().text, QStringLiteral("遠藤聡に転送しました   "));
         QVERIFY(m_bed->waitFor([this] { return g_SipPhone->isIdle() && !popup()->isVisible(); }, 15000));
         QVERIFY(!page->hasCallTimer());
+    }
+
+    void attendedTransferJoinsTheFarEnds()
+    {
+        LinphonecPeer caller(QStringLiteral("2002"), QStringLiteral("pw2002"));
+        LinphonecPeer colleague(QStringLiteral("1012"), QStringLiteral("pw1012"));
+        colleague.setAutoAnswer(true);
+        QVERIFY2(caller.start(m_bed->kamailio()), qPrintable(tailOf(caller)));
+        QVERIFY2(colleague.start(m_bed->kamailio()), qPrintable(tailOf(colleague)));
+        QVERIFY(caller.command(QStringLiteral("call ") + m_bed->kamailio().uri(QString::fromLatin1(CallScreenBed::kUser))));
+        answer();
+
+        OnTransferView *page = consult(QStringLiteral("和田"), QStringLiteral("和田陸"));
+        QVERIFY(page);
+        QVERIFY(m_bed->waitFor([&] { return page->statusText().contains(kTargetTalking); }));
+        // The caller sees the hold; the colleague talks to us.
+        QVERIFY2(caller.waitForOutput(QStringLiteral("Call 1 has been paused by"), 10000), qPrintable(tailOf(caller)));
+        QVERIFY2(colleague.waitForOutput(QStringLiteral("Call 1 with <?sip:1001@\\S+ connected"), 10000),
+                 qPrintable(tailOf(colleague)));
+
+        ModalAnswerer answerer;
+        answerer.answer(QStringLiteral("&Yes"));
+        QVERIFY(QuickItems::click(page, QStringLiteral("transferButton")));
+        // The caller follows the REFER: a call to the colleague that replaces our consultation call;
+        // the colleague's phone takes it and both media streams run between the two of them.
+        QVERIFY2(caller.waitForOutput(QStringLiteral("Call 2 to <?sip:1012@[^ ]*Replaces=[^ ]* in progress"), 15000),
+                 qPrintable(tailOf(caller)));
+        QVERIFY2(caller.waitForOutput(QStringLiteral("Media streams established with <?sip:1012@[^ ]* for call 2"), 15000),
+                 qPrintable(tailOf(caller)));
+        QVERIFY2(colleague.waitForOutput(QStringLiteral("Media streams established with <?sip:2002@\\S+ for call 2"), 15000),
+                 qPrintable(tailOf(colleague)));
+        // Our two calls end: the popup closes and the message names the colleague.
+        QVERIFY(m_bed->waitFor([this] { return g_SipPhone->isIdle() && !popup()->isVisible(); }, 15000));
+        QVERIFY2(colleague.waitForOutput(QStringLiteral("Call 1 with <?sip:1001@\\S+ ended"), 10000),
+                 qPrintable(tailOf(colleague)));
+        QVERIFY(m_bed->waitFor([&] { return !answerer.seen().isEmpty(); }, 5000));
+        QCOMPARE(answerer.seen().first().text, QStringLiteral("和田陸に転送しました   "));
+
+        // The far ends still talk to each other, and only to each other.
+        const QString callerCalls = callsOf(caller);
+        QVERIFY2(callerCalls.contains(QRegularExpression(QStringLiteral("\\n2 +\\| <?sip:1012@[^|]*\\| StreamsRunning"))),
+                 qPrintable(callerCalls));
+        QVERIFY2(!callerCalls.contains(QRegularExpression(QStringLiteral("\\n1 +\\|"))), qPrintable(callerCalls));
+        const QString colleagueCalls = callsOf(colleague);
+        QVERIFY2(colleagueCalls.contains(QRegularExpression(QStringLiteral("\\n2 +\\| <?sip:2002@[^|]*\\| StreamsRunning"))),
+                 qPrintable(colleagueCalls));
+        QVERIFY2(!colleagueCalls.contains(QRegularExpression(QStringLiteral("\\n1 +\\|"))), qPrintable(colleagueCalls));
     }
 
     void cancelOrRefusalResumesTheCaller_data()

@@ -1,5 +1,6 @@
 // Transfers and key tones of the engine against real far ends: sipp answering the main call (A) and
-// the consultation call (B), kamailio as registrar. Blind transfer (REFER, then the call ends),
+// the consultation call (B), kamailio as registrar. Blind transfer (REFER, then the call ends; a REFER
+// that cannot be sent leaves the call as it was),
 // attended transfer (consultation call, REFER with Replaces, or cancelling the consultation), and
 // where key tones go.
 
@@ -51,6 +52,7 @@ private Q_SLOTS:
 
     void blindTransfer_data();
     void blindTransfer();
+    void unsendableBlindTransferKeepsTheCall();
     void consultationNeedsAHeldCall();
     void attendedTransferCompletes();
     void cancellingTheConsultationKeepsTheCallerHeld();
@@ -64,12 +66,19 @@ private:
     void engineTurn() { m_engine->phone()->runOnEngine([] {}); }
     // Far ends A (2001) and B (2002) running the scenario, replacing those of init().
     bool startPeers(const QString &scenario);
+    // Collects the engine's answers to blind-transfer requests (queued to this thread).
+    void recordBlindTransferResults()
+    {
+        connect(m_engine->phone(), &SipPhone::signal_blindTransferResult, this,
+                [this](bool sent) { m_blindResults.append(sent); });
+    }
 
     KamailioServer m_server;
     std::unique_ptr<EngineFixture> m_engine;
     std::unique_ptr<RecordingTransferPageHost> m_transferPage;
     std::unique_ptr<SippPeer> m_a;
     std::unique_ptr<SippPeer> m_b;
+    QList<bool> m_blindResults;
 };
 
 void TestSipCallTransfer::initTestCase()
@@ -104,6 +113,7 @@ void TestSipCallTransfer::cleanup()
     m_a.reset();
     m_b.reset();
     m_transferPage.reset();
+    m_blindResults.clear();
 }
 
 bool TestSipCallTransfer::startMainCall()
@@ -151,12 +161,12 @@ void TestSipCallTransfer::blindTransfer()
         QVERIFY(m_engine->waitForEvent(LinphoneCallStatePaused) >= 0);
     }
     const int eventsBefore = m_engine->events().size();
+    recordBlindTransferResults();
     phone->requestBlindTransfer(phone->createAddress(target).result());
+    QVERIFY(m_engine->waitFor([&] { return !m_blindResults.isEmpty(); }));
+    QCOMPARE(m_blindResults, QList<bool>{!referTo.isEmpty()});
 
     if (referTo.isEmpty()) {
-        engineTurn();
-        engineTurn(); // the request the task posted is served in the next turn
-        QTest::qWait(300);
         QCOMPARE(receivedRequests(*m_a, QStringLiteral("REFER")).size(), 0);
         QCOMPARE(phone->currentCallHoldState(), holdFirst ? 1 : 0);
         QVERIFY(!m_engine->logText().contains(QStringLiteral("ブランド転送")));
@@ -179,6 +189,39 @@ void TestSipCallTransfer::blindTransfer()
     QVERIFY(end >= 0);
     QCOMPARE(m_engine->events().at(end).value(CallUpdateEvent::specialMessage), QStringLiteral("current_call_released"));
     QVERIFY(m_engine->waitFor([&] { return phone->isIdle(); }));
+}
+
+void TestSipCallTransfer::unsendableBlindTransferKeepsTheCall()
+{
+    // A far end slow to answer the hold: for a while the call is neither running nor held, and the
+    // transfer cannot be made.
+    m_a = std::make_unique<SippPeer>(QStringLiteral("uas_answer.xml"));
+    m_a->setService(QStringLiteral("2001"));
+    m_a->setVar(QStringLiteral("reinvite_answer_ms"), QStringLiteral("3000"));
+    QVERIFY(m_a->start());
+    QVERIFY(startMainCall());
+    SipPhone *phone = m_engine->phone();
+    recordBlindTransferResults();
+    const int eventsBefore = m_engine->events().size();
+    phone->requestHoldToggle();
+    QVERIFY(m_engine->waitForEvent(LinphoneCallStatePausing, 10000, eventsBefore) >= 0);
+    phone->requestBlindTransfer(phone->createAddress(QStringLiteral("3001")).result());
+    QVERIFY(m_engine->waitFor([&] { return !m_blindResults.isEmpty(); }));
+    QCOMPARE(m_blindResults, QList<bool>{false});
+    QVERIFY2(m_engine->logText().contains(QStringLiteral(
+                 "] [SipPhone] ブランド転送 skipped: the call is neither running nor held (call state LinphoneCallPausing)\n")),
+             qPrintable(m_engine->logText().right(2000)));
+
+    // Nothing was handed over, so the caller is not hung up on: the hold completes and the call stays.
+    QVERIFY(m_engine->waitForEvent(LinphoneCallStatePaused, 10000, eventsBefore) >= 0);
+    QVERIFY(!m_engine->logText().contains(QStringLiteral("ブランド転送 -> linphone_call_terminate")));
+    QCOMPARE(phone->currentCallHoldState(), 1);
+    QCOMPARE(receivedRequests(*m_a, QStringLiteral("REFER")).size(), 0);
+    QCOMPARE(receivedRequests(*m_a, QStringLiteral("BYE")).size(), 0);
+
+    phone->requestHangup(LinphoneReasonDeclined);
+    QVERIFY2(m_a->waitForFinished(15000), qPrintable(m_a->describe()));
+    QCOMPARE(receivedRequests(*m_a, QStringLiteral("BYE")).size(), 1);
 }
 
 void TestSipCallTransfer::consultationNeedsAHeldCall()

@@ -21,7 +21,8 @@ bool PeerProcess::start(const QString &program, const QStringList &arguments, co
     m_output.clear();
     m_process.setWorkingDirectory(workDir);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.setStandardInputFile(QProcess::nullDevice());
+    if (!m_interactive)
+        m_process.setStandardInputFile(QProcess::nullDevice());
     if (!outputFile.isEmpty())
         m_process.setStandardOutputFile(outputFile);
     m_process.start(program, arguments);
@@ -31,6 +32,15 @@ bool PeerProcess::start(const QString &program, const QStringList &arguments, co
         return false;
     }
     return true;
+}
+
+bool PeerProcess::write(const QByteArray &data)
+{
+    if (!m_interactive || m_process.state() != QProcess::Running)
+        return false;
+    if (m_process.write(data) != data.size())
+        return false;
+    return m_process.waitForBytesWritten(3000);
 }
 
 void PeerProcess::collect()

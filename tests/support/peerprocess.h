@@ -18,6 +18,12 @@ public:
     PeerProcess(const PeerProcess &) = delete;
     PeerProcess &operator=(const PeerProcess &) = delete;
 
+    // Keeps the program's standard input open for write() (a console peer driven by commands);
+    // otherwise it reads /dev/null. Set before start().
+    void setInteractive(bool on) { m_interactive = on; }
+    // Writes to the standard input of an interactive peer; false when it is not running.
+    bool write(const QByteArray &data);
+
     // Starts the program. Output (stdout and stderr merged) is collected in
     // memory, or written to outputFile when one is given (for chatty peers).
     bool start(const QString &program, const QStringList &arguments, const QString &workDir,
@@ -46,4 +52,5 @@ private:
     QString m_outputFile;
     QProcess m_process;
     QByteArray m_output;
+    bool m_interactive = false;
 };

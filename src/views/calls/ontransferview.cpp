@@ -7,9 +7,8 @@
 #include "sip/sipphone.h"
 #include "storage/utility.h"
 #include "views/calls/calllabels.h"
+#include "views/calls/callwarning.h"
 
-#include <QIcon>
-#include <QMessageBox>
 #include <QTime>
 #include <QTimer>
 
@@ -188,13 +187,7 @@ void OnTransferView::finish()
 
 void OnTransferView::showCallerLeftWarning()
 {
-    // Not modal and not waited for: the page keeps following the consultation call meanwhile.
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("エラー"), kCallerLeft, QMessageBox::Yes);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowFlags(Qt::WindowStaysOnTopHint);
-    box->setWindowIcon(QIcon(QStringLiteral(":/images/zezadaradezed.ico")));
-    box->setObjectName(QStringLiteral("callerLeftWarning"));
-    box->show();
+    showCallWarning(kCallerLeft, QStringLiteral("callerLeftWarning"));
 }
 
 void OnTransferView::slot_call_timer()

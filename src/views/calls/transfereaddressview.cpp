@@ -6,6 +6,7 @@
 #include "app/popupwindow.h"
 #include "sip/callupdateevent.h"
 #include "sip/sipphone.h"
+#include "views/calls/callwarning.h"
 #include "views/common/addresslistmodel.h"
 #include "views/common/addressrules.h"
 #include "views/common/departmentrows.h"
@@ -13,10 +14,12 @@
 #include "views/common/stringlistmodel.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTimer>
 
 const QString TransfereAddressView::kAllDepartments = QStringLiteral("全部署");
+const QString TransfereAddressView::kTransferFailed = QStringLiteral("転送できませんでした。通話はそのまま保留中です。");
 
 namespace {
 // After back, the in-call page refreshes its buttons this much later (the resume is under way).
@@ -191,14 +194,34 @@ void TransfereAddressView::slot_transfer(int curID, const QString &curName, cons
         return;
     withTarget(curName, curPhoneNumber, curOrganization, [this, curName](const DestinationAddress &target) {
         m_blindTransferPosted = true;
+        QElapsedTimer pressed;
+        pressed.start();
+        // Queued from the engine thread; one answer per request.
+        connect(
+            m_phone, &SipPhone::signal_blindTransferResult, this,
+            [this, curName, pressed](bool sent) {
+                if (!sent) {
+                    // The caller is still here, held: the user can try again or go back to them.
+                    m_blindTransferPosted = false;
+                    showTransferFailed();
+                    return;
+                }
+                // The engine ends our leg; the popup window closes on its release. The main window's
+                // message follows, a second after the press, from the same event as every transfer's.
+                const int wait = int(qMax<qint64>(0, kTransferEndDelayMs - pressed.elapsed()));
+                QTimer::singleShot(wait, this, [phone = m_phone, curName] {
+                    Q_EMIT phone->signal_LinphoneCallUpdate({{CallUpdateEvent::message, curName},
+                                                             {CallUpdateEvent::specialMessage, CallUpdateEvent::transferEnd}});
+                });
+            },
+            Qt::SingleShotConnection);
         m_phone->requestBlindTransfer(target);
-        // The engine ends our leg at once; the popup window closes on its release. The main window's
-        // message follows from the same event as every transfer's.
-        QTimer::singleShot(kTransferEndDelayMs, this, [phone = m_phone, curName] {
-            Q_EMIT phone->signal_LinphoneCallUpdate(
-                {{CallUpdateEvent::message, curName}, {CallUpdateEvent::specialMessage, CallUpdateEvent::transferEnd}});
-        });
     });
+}
+
+void TransfereAddressView::showTransferFailed()
+{
+    showCallWarning(kTransferFailed, QStringLiteral("transferFailedWarning"));
 }
 
 void TransfereAddressView::slot_reload_click()

@@ -27,6 +27,8 @@ class TransfereAddressView : public QuickView {
 public:
     // The texts of the picker.
     static const QString kAllDepartments; // "全部署"
+    // Shown when a blind transfer could not be sent; the call stays.
+    static const QString kTransferFailed;
 
     TransfereAddressView(PopupWindow *popup, SettingData *settings, SipPhone *phone, QWidget *parent = nullptr);
 
@@ -58,6 +60,7 @@ private:
     // stays).
     void withTarget(const QString &name, const QString &number, const QString &organization,
                     std::function<void(const DestinationAddress &)> act);
+    void showTransferFailed();
     void logTarget(const QString &tag, int id, const QString &name, const QString &number,
                    const QString &organization) const;
 
