@@ -10,6 +10,7 @@
 #include "storage/sippasswordcipher.h"
 #include "storage/utility.h"
 
+#include <QDebug>
 #include <QJsonDocument>
 #include <QNetworkReply>
 
@@ -36,21 +37,16 @@ void SettingData::autoLogin()
     if (accountValue(SettingKeys::accountLogin) != QLatin1String("true"))
         return;
     loginInProgress = true;
+    // Signed in, the single sign-on starts renew silently from the stored refresh token.
     const QString type = accountValue(SettingKeys::signinType);
-    if (type == QLatin1String("Apple") || type == QLatin1String("Google") || type == QLatin1String("Microsoft"))
-        renewSingleSignOn(type);
+    if (type == QLatin1String("Apple"))
+        onAppleSignin();
+    else if (type == QLatin1String("Google"))
+        onGoogleSignin();
+    else if (type == QLatin1String("Microsoft"))
+        onMicrosoftSignin();
     else
         registerAccount(true);
-}
-
-// The seam for single sign-on: its silent renewal (onAppleSignin, onGoogleSignin, onMicrosoftSignin)
-// takes this place. Until then the re-login of a single sign-on user is refused like a silent
-// e-mail login that the server refuses.
-void SettingData::renewSingleSignOn(const QString &provider)
-{
-    writeLog(ServiceLog::silentSsoUnavailable(provider), 2);
-    finishLoginFailure(QStringLiteral("autoLogin"), provider,
-                       Utility::errorMessageText(QStringLiteral("login failed")), true);
 }
 
 bool SettingData::isLoginInProgress()
@@ -66,8 +62,11 @@ void SettingData::handleLoginReply(const QString &operation, const QString &type
     const QJsonObject answer = parseJsonObject(reply);
     if (answer.isEmpty() && reply->error() != QNetworkReply::NoError) {
         // A silent attempt that did not reach the server keeps the user signed in with the old
-        // cookie; the next "Unauthenticated" starts another one.
-        writeLog(ServiceLog::loginReplyError(operation, reply->errorString()), 1);
+        // cookie; the next "Unauthenticated" starts another one. (Single sign-on: debug output only.)
+        if (type == kManual)
+            writeLog(ServiceLog::loginReplyError(operation, reply->errorString()), 1);
+        else
+            qDebug().noquote() << "Error: " + reply->errorString();
         if (silent)
             loginInProgress = false;
         else
