@@ -143,6 +143,8 @@ private:
     void handleLoginReply(const QString &operation, const QString &type, QNetworkReply *reply, bool silent);
     void storeLoginAnswer(QNetworkReply *reply, const QJsonObject &data);
     void finishLoginFailure(const QString &operation, const QString &type, const QString &message, bool silent);
+    // A silent re-login failed for good: signed out, the main window shows the login screen.
+    void signOutAfterFailedRenewal();
     void emitLoginResult(const QString &type, bool success, const QString &message);
     // Single sign-on steps (settingdata_sso.cpp, settingdata_ssoflows.cpp).
     QOAuth2AuthorizationCodeFlow *startOAuthFlow(const SsoProvider &provider, const QString &secret);

@@ -106,15 +106,18 @@ void SettingData::storeLoginAnswer(QNetworkReply *reply, const QJsonObject &data
 void SettingData::finishLoginFailure(const QString &operation, const QString &type, const QString &message, bool silent)
 {
     writeLog(ServiceLog::loginFailed(operation, message), 1);
-    if (silent) {
-        // The server refused the stored credentials: sign out and leave the main screen.
-        loginInProgress = false;
-        setAccountValue(SettingKeys::accountLogin, QStringLiteral("false"));
-        save_accounts(getAccounts());
-        if (m_host)
-            m_host->updateMainView();
-    }
+    if (silent)
+        signOutAfterFailedRenewal(); // the server refused the stored credentials
     emitLoginResult(type, false, message);
+}
+
+void SettingData::signOutAfterFailedRenewal()
+{
+    loginInProgress = false;
+    setAccountValue(SettingKeys::accountLogin, QStringLiteral("false"));
+    save_accounts(getAccounts());
+    if (m_host)
+        m_host->updateMainView(); // leaves the main screen
 }
 
 void SettingData::emitLoginResult(const QString &type, bool success, const QString &message)

@@ -125,14 +125,9 @@ void SettingData::registerSSOAccount(const QString &provider, bool silent)
 void SettingData::handle_registerSSOAccount_Failed(const QString &message, const QString &provider, bool silent)
 {
     writeLog(ServiceLog::ssoFailed(message), 1);
-    if (silent) {
-        // The renewal failed: sign out (as a refused silent e-mail login does), so that the flag
-        // does not stay set and the user can sign in again.
-        loginInProgress = false;
-        setAccountValue(SettingKeys::accountLogin, QStringLiteral("false"));
-        save_accounts(getAccounts());
-        if (m_host)
-            m_host->updateMainView();
-    }
+    // The renewal failed: sign out (as a refused silent e-mail login does), so that the flag does not
+    // stay set and the user can sign in again.
+    if (silent)
+        signOutAfterFailedRenewal();
     emitLoginResult(provider, false, message);
 }
