@@ -33,8 +33,32 @@ inline QString directoryPageEmpty(int page, int have, int total)
     return QStringLiteral("[getAddressContactList] page %1 has no entries, %2 of %3 received; load ends")
         .arg(page).arg(have).arg(total);
 }
-inline QString silentSsoUnavailable(const QString &provider)
+inline QString ssoProviderNotSupported(const QString &provider)
 {
-    return QStringLiteral("[autoLogin] silent %1 sign-in is not available").arg(provider);
+    return QStringLiteral("[registerSSOAccount] Provider not support :%1").arg(provider);
 }
+inline QString ssoFailed(const QString &message) { return QStringLiteral("[handle_registerSSOAccount_Failed] %1").arg(message); }
+inline QString appleSignin() { return QStringLiteral("[SettingData] onAppleSignin"); }
+inline QString appleBrowser() { return QStringLiteral("[SettingData] authorizeWithBrowser"); }
+inline QString appleGrant() { return QStringLiteral("[SettingData] oAuth2->grant"); }
+inline QString appleRefresh() { return QStringLiteral("[SettingData] handleAppleRefreshToken"); }
+inline QString appleCode(const QString &code) { return QStringLiteral("[SettingData] handleAppleSignin : ") + code; }
+inline QString appleTokenError(const QString &error)
+{
+    return QStringLiteral("[SettingData] handleAppleSignin : Token request error: ") + error;
+}
+inline QString appleCancel() { return QStringLiteral("[SettingData] handleAppleSigninCancel"); }
+// A sign-on start replaced the flow of an earlier one.
+inline QString ssoFlowReplaced() { return QStringLiteral("[releaseOAuthFlow] the earlier sign-in flow ends"); }
 } // namespace ServiceLog
+
+// Texts the user sees when a sign-on step fails (in "ログインに失敗しました : " + text).
+namespace SsoTexts {
+inline QString providerNotSupported() { return QStringLiteral("Provider not support"); }
+inline QString timeout() { return QStringLiteral("応答がありません（タイムアウト）"); }
+inline QString portInUse(quint16 port)
+{
+    return QStringLiteral("ポート %1 が他のプログラムに使用されているため、サインインを開始できません").arg(port);
+}
+inline QString profileUnreadable() { return QStringLiteral("プロフィールを読み取れません"); }
+} // namespace SsoTexts

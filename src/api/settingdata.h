@@ -12,15 +12,23 @@
 class MainViewHost;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QOAuth2AuthorizationCodeFlow;
+class QUrl;
+struct SsoProvider;
 
 // The settings store and the account-server client in one object, owned by the main window.
 // The storage side is SettingsStore; this class adds the requests to the account server under
 // "https://<ai_server_addr>/api/mobile/": sign-in, the directory, the call history, the outbound
-// numbers, the online status and the version check.
+// numbers, the online status and the version check; and single sign-on with Google, Microsoft and
+// Apple (OAuth 2.0 authorization-code flows, their silent renewal, the provider requests).
 //
 // Threads: lives on the GUI thread. Every operation returns at once; replies, the timers of the
 // expired-login repair and all signals run on the GUI thread. The storage getters stay callable
 // from other threads (SettingsStore).
+//
+// Single sign-on: at most one flow (oauthFlow) exists; every start replaces it. The flow owns its
+// local listener and the network access of its provider requests, so replacing it ends whatever the
+// previous start still waited for: a reply of an earlier start can never act on a later one.
 class SettingData : public SettingsStore {
     Q_OBJECT
 public:
@@ -72,6 +80,28 @@ public:
     void autoLogin();
     // Whether a silent re-login runs; cleared first when ai_account_login is "false".
     bool isLoginInProgress();
+
+    // Single sign-on: interactive while signed out (browser or the sign-in web screen), a silent
+    // renewal from the stored refresh token while signed in. They end with signal_login_result
+    // (interactive, or a refused renewal) or a fresh cookie (renewal), or signal_login_cancel.
+    void onGoogleSignin();
+    void onMicrosoftSignin();
+    void onAppleSignin();
+    // From the sign-in web screen: the code read from the account server's callback page; the user
+    // closed the screen.
+    void handleAppleSignin(const QString &code);
+    void handleAppleSigninCancel();
+    // Sends the provider's token to the account server. provider: "Apple", "Google", "Microsoft".
+    void registerSSOAccount(const QString &provider, bool silent);
+    // A failed sign-on step: logged, reported; a silent renewal signs the user out.
+    void handle_registerSSOAccount_Failed(const QString &message, const QString &provider, bool silent);
+    // Ends the current flow (listener closed, waiting provider requests dropped).
+    void releaseOAuthFlow();
+    QOAuth2AuthorizationCodeFlow *currentOAuthFlow() const { return oauthFlow; }
+
+    // The local port of the Google and Microsoft redirect (http://127.0.0.1:3344/,
+    // http://localhost:3344/).
+    static constexpr quint16 kRedirectPort = 3344;
 
     // The company directory, every page from `page` on; screens pass 1.
     void getAddressContactList(int page);
@@ -126,9 +156,22 @@ private:
     void handleLoginReply(const QString &operation, const QString &type, QNetworkReply *reply, bool silent);
     void storeLoginAnswer(QNetworkReply *reply, const QJsonObject &data);
     void finishLoginFailure(const QString &operation, const QString &type, const QString &message, bool silent);
+    // A silent re-login failed for good: signed out, the main window shows the login screen.
+    void signOutAfterFailedRenewal();
     void emitLoginResult(const QString &type, bool success, const QString &message);
-    // Silent re-login of a single sign-on user.
-    void renewSingleSignOn(const QString &provider);
+    // Single sign-on steps (settingdata_sso.cpp, settingdata_ssoflows.cpp).
+    QOAuth2AuthorizationCodeFlow *startOAuthFlow(const SsoProvider &provider, const QString &secret);
+    bool listenForRedirect(const QString &provider);
+    void sendProviderRequest(const QUrl &url, const QByteArray &form, const QString &bearer,
+                             const std::function<void(QNetworkReply *reply)> &done);
+    static QString providerErrorText(QNetworkReply *reply);
+    bool signedIn() const;
+    void requestGoogleProfile();
+    void handleGoogleProfile(QNetworkReply *reply);
+    void handleMicrosoftCode(const QString &code);
+    void handleMicrosoftRefreshToken();
+    void requestMicrosoftProfile(const QString &token);
+    void handleAppleRefreshToken();
 
     void requestHistoryPage(const QString &url, int repeatOf);
     void storeOnlineStatus(const QString &name, const QString &startAt, const QString &endAt);
@@ -137,6 +180,8 @@ private:
     MainViewHost *m_host;
     Timing m_timing;
     bool loginInProgress = false;
+    QOAuth2AuthorizationCodeFlow *oauthFlow = nullptr;
+    QString m_appleRedirectUri;
     // Numbers the first-page loads of the history, so that a repeat after an expired login knows
     // whether its load is still the running one.
     int m_historyLoadNumber = 0;

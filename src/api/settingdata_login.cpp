@@ -10,6 +10,7 @@
 #include "storage/sippasswordcipher.h"
 #include "storage/utility.h"
 
+#include <QDebug>
 #include <QJsonDocument>
 #include <QNetworkReply>
 
@@ -36,21 +37,16 @@ void SettingData::autoLogin()
     if (accountValue(SettingKeys::accountLogin) != QLatin1String("true"))
         return;
     loginInProgress = true;
+    // Signed in, the single sign-on starts renew silently from the stored refresh token.
     const QString type = accountValue(SettingKeys::signinType);
-    if (type == QLatin1String("Apple") || type == QLatin1String("Google") || type == QLatin1String("Microsoft"))
-        renewSingleSignOn(type);
+    if (type == QLatin1String("Apple"))
+        onAppleSignin();
+    else if (type == QLatin1String("Google"))
+        onGoogleSignin();
+    else if (type == QLatin1String("Microsoft"))
+        onMicrosoftSignin();
     else
         registerAccount(true);
-}
-
-// The seam for single sign-on: its silent renewal (onAppleSignin, onGoogleSignin, onMicrosoftSignin)
-// takes this place. Until then the re-login of a single sign-on user is refused like a silent
-// e-mail login that the server refuses.
-void SettingData::renewSingleSignOn(const QString &provider)
-{
-    writeLog(ServiceLog::silentSsoUnavailable(provider), 2);
-    finishLoginFailure(QStringLiteral("autoLogin"), provider,
-                       Utility::errorMessageText(QStringLiteral("login failed")), true);
 }
 
 bool SettingData::isLoginInProgress()
@@ -66,9 +62,12 @@ void SettingData::handleLoginReply(const QString &operation, const QString &type
     const QJsonObject answer = parseJsonObject(reply);
     if (answer.isEmpty() && replyFailed(reply)) {
         // A silent attempt that did not reach the server keeps the user signed in with the old
-        // cookie; the next "Unauthenticated" starts another one.
+        // cookie; the next "Unauthenticated" starts another one. (Single sign-on: debug output only.)
         const QString error = replyError(reply);
-        writeLog(ServiceLog::loginReplyError(operation, error), 1);
+        if (type == kManual)
+            writeLog(ServiceLog::loginReplyError(operation, error), 1);
+        else
+            qDebug().noquote() << "Error: " + error;
         if (silent)
             loginInProgress = false;
         else
@@ -108,15 +107,18 @@ void SettingData::storeLoginAnswer(QNetworkReply *reply, const QJsonObject &data
 void SettingData::finishLoginFailure(const QString &operation, const QString &type, const QString &message, bool silent)
 {
     writeLog(ServiceLog::loginFailed(operation, message), 1);
-    if (silent) {
-        // The server refused the stored credentials: sign out and leave the main screen.
-        loginInProgress = false;
-        setAccountValue(SettingKeys::accountLogin, QStringLiteral("false"));
-        save_accounts(getAccounts());
-        if (m_host)
-            m_host->updateMainView();
-    }
+    if (silent)
+        signOutAfterFailedRenewal(); // the server refused the stored credentials
     emitLoginResult(type, false, message);
+}
+
+void SettingData::signOutAfterFailedRenewal()
+{
+    loginInProgress = false;
+    setAccountValue(SettingKeys::accountLogin, QStringLiteral("false"));
+    save_accounts(getAccounts());
+    if (m_host)
+        m_host->updateMainView(); // leaves the main screen
 }
 
 void SettingData::emitLoginResult(const QString &type, bool success, const QString &message)

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "api/settingdata.h"
+#include "api/webview.h"
 #include "app/apppaths.h"
 #include "app/linkcommand.h"
 #include "app/logger.h"
@@ -51,6 +52,7 @@ SipPhoneOptions &engineOptions()
 
 const QString kTermsScreen = QStringLiteral("termsview");
 const QString kLoginScreen = QStringLiteral("loginview");
+const QString kWebScreen = QStringLiteral("webview");
 const QString kMainScreen = QStringLiteral("MainFram"); // the stored keys have always been spelled so
 
 // The engine reaches the transfer-in-progress switch through this object (queued, GUI thread).
@@ -140,6 +142,7 @@ MainWindow::~MainWindow()
     m_mainFrame = nullptr;
     m_termsView = nullptr;
     m_loginView = nullptr;
+    m_webView = nullptr;
     m_config->sync();
     delete m_settings;
     m_settings = nullptr;
@@ -245,6 +248,19 @@ void MainWindow::showLoginView()
     m_loginView->viewWillAppear();
     showScreen(m_loginView, kLoginScreen);
     applyScreenSize(kLoginScreen, QSize(270, 480), QSize(270, 480));
+}
+
+void MainWindow::openWebView(const QString &url, const QString &redirectUri)
+{
+    writeLog(QStringLiteral("[MainWindow] openWebView"));
+    saveScreenSize();
+    if (!m_webView)
+        m_webView = new WebView(m_settings);
+    showScreen(m_webView, kWebScreen);
+    applyScreenSize(kWebScreen, QSize(), QSize(400, 600)); // the minimum size stays
+    m_webView->setUrl(url);
+    m_webView->setRedirectURI(redirectUri);
+    writeLog(QStringLiteral("[MainWindow] openWebView end"));
 }
 
 void MainWindow::clearLogin()

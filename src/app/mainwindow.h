@@ -25,10 +25,11 @@ class QTimer;
 class SettingData;
 class TermsView;
 class TransferPageHost;
+class WebView;
 
 // The program's hub: owns the settings store and account-server client, the configuration file
-// (data/default.ini: window sizes, splitter states), the full-window screens (terms, login, main
-// frame), the call popup window and the tray icon; shows the screen that fits the sign-in state,
+// (data/default.ini: window sizes, splitter states), the full-window screens (terms, login, sign-in
+// web page, main frame), the call popup window and the tray icon; shows the screen that fits the sign-in state,
 // routes the engine's call signals to the popup window, follows the system's dark mode and audio
 // devices, and signs the user out when the program's version changed. Exactly one exists; every
 // other class reaches it through instance(). GUI thread only.
@@ -59,7 +60,10 @@ public:
     void reloadHistoryFromPage() override;
     void reloadContactsFromPage(int id, bool isStaff) override;
 
-    void showLoginView();
+    void showLoginView() override;
+    // The sign-in web screen (single sign-on) loading url; redirectUri is the page it hands back.
+    void openWebView(const QString &url, const QString &redirectUri) override;
+    WebView *webView() const { return m_webView; }
     void clearLogin();
 
     // The call popup window.
@@ -135,6 +139,7 @@ private:
     QStackedWidget *m_stack;
     TermsView *m_termsView = nullptr;
     LoginView *m_loginView = nullptr;
+    WebView *m_webView = nullptr;
     MainFrame *m_mainFrame = nullptr;
     PopupWindow *m_popup = nullptr;
     QString m_screenName;

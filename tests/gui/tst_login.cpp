@@ -1,14 +1,21 @@
-// The sign-in screen in the real main window against the local service (the HTTPS stand-in and
-// kamailio with the stand-in's SIP accounts), driven through its document: warnings, a refused and an
-// accepted sign-in with the SIP registration that follows, one request for a double press, the single
-// sign-on buttons and the alert, the hidden server selector, and screenshots.
+// The sign-in screen in the real main window against the local service (the HTTPS stand-in with its
+// identity providers, and kamailio with the stand-in's SIP accounts), driven through its document:
+// warnings, a refused and an accepted sign-in with the SIP registration that follows, one request for
+// a double press, single sign-on with Google and Microsoft (tools/demo/sso-browser plays the system
+// browser) and with Apple in the sign-in web screen, its cancel and a failed one, the alert, the
+// hidden server selector, and screenshots.
+// ctest-resource-lock: port-3344
 #include "accountrequests.h"
 #include "mainwindowbench.h"
 #include "modalanswerer.h"
 #include "quickitems.h"
+#include "webenginetestmain.h"
 
 #include "api/settingdata.h"
+#include "api/ssoproviders.h"
+#include "api/webview.h"
 #include "app/mainwindow.h"
+#include "platform/browser.h"
 #include "platform/themesource.h"
 #include "serviceconfig.h"
 #include "storage/settingkeys.h"
@@ -19,6 +26,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -39,6 +47,50 @@ class TstLogin : public QObject {
 
     MainWindowBench m_bench;
     QDateTime m_now;
+    QList<QUrl> m_browserUrls;
+    QProcess m_browser;
+
+    void signOut()
+    {
+        m_bench.window()->clearLogin();
+        m_bench.window()->updateMainView();
+        QCOMPARE(m_bench.window()->screenName(), QStringLiteral("loginview"));
+    }
+    // Plays the user in the system browser: the stand-in's sign-in page, its button, the redirect.
+    void playBrowser(const QUrl &url)
+    {
+        m_browser.start(QStringLiteral("python3"), {QStringLiteral(VANTUAI_SOURCE_DIR "/tools/demo/sso-browser"),
+                                                    url.toString(QUrl::FullyEncoded)});
+    }
+    QList<LoggedRequest> requestsTo(const QString &path, int from)
+    {
+        QList<LoggedRequest> found;
+        for (const LoggedRequest &request : m_bench.standin().requests(from)) {
+            if (request.path.section(QLatin1Char('?'), 0, 0) == path)
+                found.append(request);
+        }
+        return found;
+    }
+    WebView *webView() const { return m_bench.window()->webView(); }
+    // Opens Apple sign-in from the login screen and waits for the provider's page in the web screen.
+    void openAppleSignIn()
+    {
+        const QString loaded =
+            QStringLiteral("[WebView] logFromQML : URL changed to:%1/auth/authorize").arg(m_bench.standin().ssoBase());
+        const qsizetype before = m_bench.logText().count(loaded);
+        QVERIFY(QuickItems::click(login(), QStringLiteral("appleButton")));
+        QTRY_COMPARE(m_bench.window()->screenName(), QStringLiteral("webview"));
+        QVERIFY(webView());
+        QTRY_VERIFY_WITH_TIMEOUT(m_bench.logText().count(loaded) > before, 30000);
+    }
+    // Presses the page's sign-in button of the demo user.
+    void pressPageSignIn()
+    {
+        QQuickItem *page = QuickItems::find(webView(), QStringLiteral("webView"));
+        QVERIFY(page);
+        QVERIFY(QMetaObject::invokeMethod(page, "runJavaScript",
+                                          Q_ARG(QString, QStringLiteral("document.getElementById('signin1').click()"))));
+    }
 
     LoginView *login() const { return qobject_cast<LoginView *>(m_bench.window()->currentScreen()); }
     QObject *root() const { return login()->rootObject(); }
@@ -119,6 +171,11 @@ private Q_SLOTS:
         ThemeSource::setOverride(false);
         QString error;
         QVERIFY2(m_bench.startServices(&error), qPrintable(error));
+        qputenv(qPrintable(SsoProvider::baseVariable()), m_bench.standin().ssoBase().toUtf8());
+        Browser::setOpener([this](const QUrl &url) {
+            m_browserUrls.append(url);
+            return true;
+        });
         m_bench.openWindow({{SettingKeys::termsAlert, QStringLiteral("true")}});
         QCOMPARE(m_bench.window()->screenName(), QStringLiteral("loginview"));
         QVERIFY(login());
@@ -128,6 +185,8 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
+        m_browser.waitForFinished(5000);
+        Browser::setOpener({});
         m_bench.closeWindow();
         ThemeSource::setOverride(std::nullopt);
     }
@@ -183,36 +242,6 @@ private Q_SLOTS:
         QCOMPARE(field(QStringLiteral("emailText")), kDemoEmail); // the typed e-mail stays
     }
 
-    void singleSignOnButtons_data()
-    {
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("provider");
-        QTest::addColumn<bool>("alert");
-        QTest::newRow("Google") << "googleButton" << "Google" << true;
-        QTest::newRow("Microsoft") << "microsoftButton" << "Microsoft" << true;
-        QTest::newRow("Apple") << "appleButton" << "Apple" << false;
-    }
-    void singleSignOnButtons()
-    {
-        QFETCH(QString, button);
-        QFETCH(QString, provider);
-        QFETCH(bool, alert);
-        const int before = loginRequests();
-        ModalAnswerer answerer;
-        answerer.answer(QStringLiteral("OK"));
-        QVERIFY(QuickItems::click(login(), button));
-        QVERIFY(login()->isSigninPending());
-        QCOMPARE(rootFlag("showAlert"), alert);
-        QCOMPARE(QuickItems::isShown(login(), QStringLiteral("alertLayer")), alert);
-        QTRY_COMPARE(answerer.seen().size(), 1);
-        QCOMPARE(answerer.seen().first().text,
-                 QStringLiteral("ログインに失敗しました : %1 でのサインインは現在ご利用いただけません").arg(provider));
-        QVERIFY(!rootFlag("showAlert"));
-        QVERIFY(!login()->isSigninPending());
-        QCOMPARE(m_bench.window()->screenName(), QStringLiteral("loginview"));
-        QCOMPARE(loginRequests(), before);
-    }
-
     void alertCancelIgnoresTheLateResult()
     {
         ModalAnswerer answerer;
@@ -260,6 +289,146 @@ private Q_SLOTS:
         QCOMPARE(m_bench.window()->screenName(), QStringLiteral("loginview"));
         QCOMPARE(field(QStringLiteral("emailText")), kDemoEmail);
         QCOMPARE(field(QStringLiteral("pwText")), QString());
+    }
+
+    void browserSignOn_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("authorizePath");
+        QTest::addColumn<QStringList>("queryItems");
+        QTest::addColumn<QString>("profilePath");
+        QTest::newRow("Google") << "googleButton" << "Google" << "/o/oauth2/auth"
+                                << QStringList{"prompt=consent", "access_type=offline", "redirect_uri=http://127.0.0.1:3344/"}
+                                << "/v1/people/me";
+        QTest::newRow("Microsoft") << "microsoftButton" << "Microsoft" << "/common/oauth2/v2.0/authorize"
+                                   << QStringList{"prompt=select_account", "redirect_uri=http://localhost:3344/"}
+                                   << "/v1.0/me";
+    }
+    // Interactive: the browser with the provider's parameters, the redirect to the local listener, the
+    // provider's profile, ssoLogin with the provider's access token, the main screen, registered.
+    void browserSignOn()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, provider);
+        QFETCH(QString, authorizePath);
+        QFETCH(QStringList, queryItems);
+        QFETCH(QString, profilePath);
+        signOut();
+        m_browserUrls.clear();
+        const int from = m_bench.standin().requestCount();
+        const int registrationsBefore = int(m_bench.registrationStates().size());
+        QVERIFY(QuickItems::click(login(), button));
+        QVERIFY(rootFlag("showAlert"));
+        QTRY_COMPARE(m_browserUrls.size(), 1);
+        const QUrl url = m_browserUrls.first();
+        QCOMPARE(url.path(), authorizePath);
+        const QUrlQuery query(url);
+        for (const QString &item : queryItems)
+            QCOMPARE(query.queryItemValue(item.section('=', 0, 0), QUrl::FullyDecoded), item.section('=', 1));
+        playBrowser(url);
+        QTRY_COMPARE_WITH_TIMEOUT(m_bench.window()->screenName(), QStringLiteral("MainFram"), 20000);
+        QCOMPARE(m_bench.account(SettingKeys::signinType), provider);
+        QCOMPARE(m_bench.account(SettingKeys::accountEmail), kDemoEmail);
+        const QString token = m_bench.account(SettingKeys::accessToken);
+        QVERIFY(!token.isEmpty());
+        const QList<LoggedRequest> profile = requestsTo(profilePath, from);
+        QCOMPARE(profile.size(), 1);
+        QCOMPARE(profile.first().header(QStringLiteral("Authorization")), QStringLiteral("Bearer ") + token);
+        const QList<LoggedRequest> sso = requestsTo(kSsoLoginPath, from);
+        QCOMPARE(sso.size(), 1);
+        QCOMPARE(sso.first().body, QStringLiteral("{\"accesstoken\":\"%1\",\"provider\":\"%2\"}").arg(token, provider.toLower()));
+        if (provider == QLatin1String("Microsoft")) {
+            // The client's own form POST redeems the code; the flow's request carries none.
+            const QList<LoggedRequest> tokenRequests = requestsTo(QStringLiteral("/common/oauth2/v2.0/token"), from);
+            QCOMPARE(tokenRequests.size(), 2);
+            int withCode = 0;
+            for (const LoggedRequest &request : tokenRequests) {
+                if (!request.body.contains(QStringLiteral("&code=")))
+                    continue;
+                ++withCode;
+                QVERIFY2(request.body.startsWith(QStringLiteral("client_id=00000000-0000-0000-0000-000000000000"
+                                                                "&scope=User.Read+openid+profile+offline_access&code=")),
+                         qPrintable(request.body));
+                QVERIFY2(request.body.endsWith(QStringLiteral("&redirect_uri=http://localhost:3344/&grant_type=authorization_code"
+                                                              "&client_secret=demo-microsoft-client-secret")),
+                         qPrintable(request.body));
+                QCOMPARE(request.header(QStringLiteral("Content-Type")), QStringLiteral("application/x-www-form-urlencoded"));
+            }
+            QCOMPARE(withCode, 1);
+        }
+        QVERIFY2(m_bench.waitForRegistration(LinphoneRegistrationOk, registrationsBefore),
+                 qPrintable(m_bench.kamailio().log().right(2000)));
+        // The listener answers the browser from this event loop: wait for its end without blocking.
+        QTRY_COMPARE_WITH_TIMEOUT(m_browser.state(), QProcess::NotRunning, 10000);
+        QCOMPARE(m_browser.exitCode(), 0);
+    }
+
+    void appleInTheWebView_data()
+    {
+        QTest::addColumn<bool>("emailClaim");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("ID token with e-mail") << true << kDemoEmail;
+        QTest::newRow("ID token without e-mail") << false << "apple_email";
+    }
+    // The provider's page in the web screen; its form post reaches the account server's callback page,
+    // whose code goes to the token request; ssoLogin gets the ID token.
+    void appleInTheWebView()
+    {
+        QFETCH(bool, emailClaim);
+        QFETCH(QString, name);
+        signOut();
+        m_bench.standin().control(QStringLiteral("identity"), {{"apple_email", emailClaim}});
+        const int from = m_bench.standin().requestCount();
+        openAppleSignIn();
+        QCOMPARE(QuickItems::find(webView(), QStringLiteral("cancelButton")) != nullptr, true);
+        if (emailClaim) {
+            QTest::qWait(300); // the page paints after its load
+            QVERIFY(QuickItems::saveScreenshot(webView(), QStringLiteral("webview_apple")));
+        }
+        pressPageSignIn();
+        QTRY_COMPARE_WITH_TIMEOUT(m_bench.window()->screenName(), QStringLiteral("MainFram"), 30000);
+        QVERIFY(m_bench.logText().contains(QStringLiteral("[WebView] slot_handle_redirecturl")));
+        QCOMPARE(m_bench.account(SettingKeys::signinType), QStringLiteral("Apple"));
+        QCOMPARE(m_bench.account(SettingKeys::appleUserName), name);
+        QCOMPARE(m_bench.account(SettingKeys::accountEmail), name);
+        const QString idToken = m_bench.account(SettingKeys::idToken);
+        QCOMPARE(idToken.count(QLatin1Char('.')), 2);
+        QCOMPARE(requestsTo(QStringLiteral("/api/mobile/oauth-callback"), from).size(), 1);
+        const QList<LoggedRequest> sso = requestsTo(kSsoLoginPath, from);
+        QCOMPARE(sso.size(), 1);
+        QCOMPARE(sso.first().body, QStringLiteral("{\"accesstoken\":\"%1\",\"provider\":\"apple\"}").arg(idToken));
+        m_bench.standin().control(QStringLiteral("identity"), {{"apple_email", true}});
+    }
+
+    void appleCancelReturnsToTheLoginScreen()
+    {
+        signOut();
+        openAppleSignIn();
+        QVERIFY(QuickItems::click(webView(), QStringLiteral("cancelButton")));
+        QTRY_COMPARE(m_bench.window()->screenName(), QStringLiteral("loginview"));
+        QVERIFY(!login()->isSigninPending());
+        QVERIFY(m_bench.logText().contains(QStringLiteral("[SettingData] handleAppleSigninCancel")));
+        QCOMPARE(m_bench.account(SettingKeys::accountLogin), QStringLiteral("false"));
+    }
+
+    // The provider refuses the code exchange: the error box, then a freshly shown login screen.
+    void failedAppleSignInShowsTheMessage()
+    {
+        signOut();
+        QVERIFY(m_bench.standin().setFault(QStringLiteral("/auth/token"), QStringLiteral("http500"), {{"count", 1}}));
+        ModalAnswerer answerer;
+        answerer.answer(QStringLiteral("OK"));
+        openAppleSignIn();
+        pressPageSignIn();
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 30000);
+        QCOMPARE(answerer.seen().first().title, QStringLiteral("エラー"));
+        QVERIFY2(answerer.seen().first().text.startsWith(QStringLiteral("ログインに失敗しました : ")),
+                 qPrintable(answerer.seen().first().text));
+        QTRY_COMPARE(m_bench.window()->screenName(), QStringLiteral("loginview"));
+        QCOMPARE(m_bench.account(SettingKeys::accountLogin), QStringLiteral("false"));
+        QTest::qWait(100);
+        QVERIFY(QuickItems::saveScreenshot(login(), QStringLiteral("login_after_failed_apple")));
     }
 
     void selectorClickSequence_data()
@@ -407,5 +576,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstLogin)
+VANTUAI_WEBENGINE_TEST_MAIN(TstLogin)
 #include "tst_login.moc"

@@ -40,12 +40,23 @@ public:
     };
     int updateMainViewCalls = 0;
     QList<Alert> alerts;
+    QStringList webViewUrls; // openWebView calls: the URL
+    QString redirectUri;     // of the last openWebView call
+    int showLoginViewCalls = 0;
+    int bringToFrontCalls = 0;
 
     void updateMainView() override { ++updateMainViewCalls; }
     void showVersionAlert(const QString &message, const QString &url, bool forced) override
     {
         alerts.append({message, url, forced});
     }
+    void openWebView(const QString &url, const QString &uri) override
+    {
+        webViewUrls.append(url);
+        redirectUri = uri;
+    }
+    void showLoginView() override { ++showLoginViewCalls; }
+    void bringToFront() override { ++bringToFrontCalls; }
 };
 
 QString pathOf(const QString &operation)
@@ -384,8 +395,7 @@ void TestSettingData::silentLogin_data()
     QTest::newRow("accepted: new cookie, no signal") << "Manual" << kPassword << true;
     QTest::newRow("no stored type counts as Manual") << "" << kPassword << true;
     QTest::newRow("refused: signed out, main view updated, failure emitted") << "Manual" << "wrong" << false;
-    // Single sign-on renewal is not built yet: it takes the refused path.
-    QTest::newRow("single sign-on user") << "Google" << kPassword << false;
+    // The silent renewal of single sign-on users: tst_singlesignon.
 }
 
 void TestSettingData::silentLogin()

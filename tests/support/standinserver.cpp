@@ -49,7 +49,8 @@ bool StandinServer::start(QString *error)
     m_process.setWorkingDirectory(QStringLiteral(VANTUAI_SOURCE_DIR));
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     const QStringList arguments{QStringLiteral(VANTUAI_SOURCE_DIR "/tools/standin/standin.py"), QStringLiteral("--port"),
-                                QStringLiteral("0"), QStringLiteral("--state-dir"), m_dir.filePath(QStringLiteral("state")),
+                                QStringLiteral("0"), QStringLiteral("--idp-port"), QStringLiteral("0"),
+                                QStringLiteral("--state-dir"), m_dir.filePath(QStringLiteral("state")),
                                 QStringLiteral("--request-log"), m_dir.filePath(QStringLiteral("requests.jsonl"))};
     m_process.start(QStringLiteral("python3"), arguments + m_sipArguments);
     if (!m_process.waitForStarted(10000))
@@ -66,8 +67,11 @@ bool StandinServer::start(QString *error)
         const QByteArray line = output.left(newline).trimmed();
         if (!line.startsWith("READY "))
             return fail(QStringLiteral("unexpected first line: ") + QString::fromUtf8(line));
-        m_port = quint16(line.mid(6).toUInt());
-        return m_port != 0 || fail(QStringLiteral("no port in ") + QString::fromUtf8(line));
+        // "READY <port> idp=<port>"
+        const QList<QByteArray> words = line.split(' ');
+        m_port = quint16(words.value(1).toUInt());
+        m_idpPort = quint16(words.value(2).mid(4).toUInt());
+        return (m_port != 0 && m_idpPort != 0) || fail(QStringLiteral("no ports in ") + QString::fromUtf8(line));
     }
     const QString stderrText = QString::fromUtf8(m_process.readAllStandardError());
     stop();
@@ -88,6 +92,11 @@ void StandinServer::stop()
 QString StandinServer::address() const
 {
     return QStringLiteral("127.0.0.1:%1").arg(m_port);
+}
+
+QString StandinServer::ssoBase() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_idpPort);
 }
 
 QString StandinServer::caFile() const

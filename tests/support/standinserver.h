@@ -21,8 +21,8 @@ struct LoggedRequest {
     QString header(const QString &name) const; // first line of that name, "" when absent
 };
 
-// The local stand-in account server (tools/standin/standin.py) on a free 127.0.0.1 port, with its
-// own state directory (test CA, certificates) and request log in a temporary directory. Started by
+// The local stand-in account server (tools/standin/standin.py) on a free 127.0.0.1 port, its
+// identity providers (plain HTTP) on another, with its own state directory (test CA, certificates) and request log in a temporary directory. Started by
 // a test's initTestCase, stopped by PID (SIGTERM, then SIGKILL) in the destructor.
 //
 // Control calls are blocking HTTPS exchanges on their own socket, so they never run the test's
@@ -44,6 +44,10 @@ public:
     quint16 port() const { return m_port; }
     QString address() const; // "127.0.0.1:<port>", the ai_server_addr of the client
     QString caFile() const;  // the stand-in's test CA (PEM)
+    quint16 idpPort() const { return m_idpPort; }
+    // "http://127.0.0.1:<idp port>": the value of VANTUAI_SSO_BASE that points the program's
+    // identity-provider endpoints at the stand-in.
+    QString ssoBase() const;
 
     // POST /__control/<name> with body (GET for "state"); the answer's JSON object, empty on failure.
     QJsonObject control(const QString &name, const QJsonObject &body = QJsonObject());
@@ -57,5 +61,6 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     quint16 m_port = 0;
+    quint16 m_idpPort = 0;
     QStringList m_sipArguments;
 };

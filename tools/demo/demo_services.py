@@ -10,7 +10,7 @@
   - the test number 9999: baresip answering with a steady 440 Hz tone.
 
 Usage: demo_services.py --workdir DIR [--http-port 8443] [--sip-port 5060] [--directory-size N]
-Prints "READY sip=<port> http=<port>" once everything answers, or "FAILED <reason>" and exits.
+Prints "READY sip=<port> http=<port> idp=<port>" once everything answers, or "FAILED <reason>" and exits.
 Writes DIR/services.json (ports, demo accounts) for tools/demo/call-me. SIGTERM or SIGINT stops
 every process it started, each by its PID.
 """
@@ -88,6 +88,8 @@ def main():
     ap.add_argument("--workdir", required=True)
     ap.add_argument("--http-port", type=int, default=8443, help="account server port, 0 picks one")
     ap.add_argument("--sip-port", type=int, default=5060, help="kamailio's UDP port, 0 picks one")
+    ap.add_argument("--idp-port", type=int, default=8444,
+                    help="the stand-in identity providers' HTTP port (single sign-on), 0 picks one")
     ap.add_argument("--directory-size", type=int, default=company.DEFAULT_DIRECTORY)
     args = ap.parse_args()
 
@@ -126,7 +128,8 @@ def main():
 
         standin = services.start("stand-in", [
             sys.executable, os.path.join(ROOT, "tools/standin/standin.py"),
-            "--port", str(args.http_port), "--state-dir", services.path("standin"),
+            "--port", str(args.http_port), "--idp-port", str(args.idp_port),
+            "--state-dir", services.path("standin"),
             "--request-log", services.path("standin-requests.jsonl"),
             "--sip-server", "127.0.0.1", "--sip-port", str(sip_port),
             "--directory-size", str(args.directory_size),
@@ -135,7 +138,9 @@ def main():
         # The first start generates the test CA and the server certificate.
         services.wait_ready("the stand-in account server", standin, "standin.out", 90)
         with open(services.path("standin.out")) as f:
-            http_port = int(f.read().split()[1])
+            words = f.read().split()
+            http_port = int(words[1])
+            idp_port = int(words[2][len("idp="):])
 
         announcement = write_announcement(services.path("announcement.wav"))
         colleague = company.find_user_by_email(COLLEAGUE_EMAIL)
@@ -159,14 +164,14 @@ def main():
         return 1
 
     demo = company.find_user_by_email(DEMO_EMAIL)
-    info = {"sip_port": sip_port, "http_port": http_port, "test_number": TEST_NUMBER,
+    info = {"sip_port": sip_port, "http_port": http_port, "idp_port": idp_port, "test_number": TEST_NUMBER,
             "demo_user": demo.sip_username, "demo_extension": company.extension(company.USERS.index(demo)),
             "colleague_extension": company.extension(company.USERS.index(colleague)),
             "colleague_name": colleague.name,
             "pids": {name: p.pid for name, p in services.processes}}
     with open(services.path("services.json"), "w") as f:
         json.dump(info, f, ensure_ascii=False, indent=1)
-    print("READY sip=%d http=%d" % (sip_port, http_port), flush=True)
+    print("READY sip=%d http=%d idp=%d" % (sip_port, http_port, idp_port), flush=True)
     while True:
         for far_end in far_ends:
             far_end.serve(0.2 / len(far_ends))

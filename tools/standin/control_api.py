@@ -26,8 +26,9 @@ def _int_field(body, key, minimum, allow_none=False):
 
 
 class ControlApi:
-    def __init__(self, state):
+    def __init__(self, state, identity=None):
         self.state = state
+        self.identity = identity      # IdentityProvider, for sso-grant
 
     def routes(self):
         return [
@@ -42,6 +43,8 @@ class ControlApi:
             Route("POST", PREFIX + "phone-numbers", self.set_group("phone_numbers"),
                   basic=False, session=False),
             Route("POST", PREFIX + "sso-token", self.add_sso_token, basic=False, session=False),
+            Route("POST", PREFIX + "identity", self.set_group("identity"), basic=False, session=False),
+            Route("POST", PREFIX + "sso-grant", self.sso_grant, basic=False, session=False),
         ]
 
     def show_state(self, request, session, match):
@@ -94,6 +97,7 @@ class ControlApi:
             "history": self._history_values,
             "phone_numbers": lambda b: {k: _int_field(b, k, 0, allow_none=(k == "scenario_count"))
                                         for k in b},
+            "identity": self._identity_values,
         }
 
         def handler(request, session, match):
@@ -129,6 +133,22 @@ class ControlApi:
             else:
                 values[key] = _int_field(body, key, 1 if key == "per_page" else 0)
         return values
+
+    @staticmethod
+    def _identity_values(body):
+        for key, value in body.items():
+            if not isinstance(value, bool):
+                raise ValueError("%s must be true or false" % key)
+        return dict(body)
+
+    def sso_grant(self, request, session, match):
+        # Tokens for a user as if the user had signed in at the provider (tests of the renewal).
+        body = request.json_object() or {}
+        user = company.find_user_by_email(str(body.get("email", "")))
+        if user is None or self.identity is None \
+                or body.get("provider") not in ("google", "microsoft", "apple"):
+            return _error("expected provider (google, microsoft, apple) and a known email")
+        return json_response(200, self.identity.grant(body["provider"], user.id))
 
     def add_sso_token(self, request, session, match):
         body = request.json_object() or {}

@@ -1,4 +1,4 @@
-"""HTTPS request handling: TLS per connection, request log, fault injection,
+"""HTTPS (and, for the identity providers, plain HTTP) request handling: TLS per connection, request log, fault injection,
 route dispatch with the Basic-credential and session checks.
 
 ThreadingHTTPServer runs one handler per connection on its own thread, so a
@@ -45,6 +45,21 @@ class StandinServer(ThreadingHTTPServer):
                                             do_handshake_on_connect=False), address
 
 
+class PlainServer(ThreadingHTTPServer):
+    """The same handling over plain HTTP (the stand-in identity providers: a desktop browser
+    reaches them without trusting the test CA)."""
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, address, app):
+        self.app = app
+        super().__init__(address, StandinHandler)
+
+    def server_bind(self):
+        socketserver.TCPServer.server_bind(self)
+        self.server_name, self.server_port = self.server_address[:2]
+
+
 class App:
     """What the handler needs: routes, state, request log, the fixed credential."""
 
@@ -63,6 +78,9 @@ class StandinHandler(BaseHTTPRequestHandler):
     timeout = 120           # idle keep-alive connections are closed after this
 
     def handle(self):
+        if not isinstance(self.request, ssl.SSLSocket):
+            super().handle()
+            return
         try:
             self.request.do_handshake()
         except (ssl.SSLError, OSError) as e:

@@ -50,6 +50,8 @@ def _defaults(directory_size=company.DEFAULT_DIRECTORY):
         "history": {"count": company.DEFAULT_HISTORY, "per_page": company.HISTORY_PER_PAGE,
                     "last_next": "null"},
         "phone_numbers": {"count": company.DEFAULT_OUTBOUND, "scenario_count": None},
+        # The identity providers: Apple ID tokens with the email claim; refresh grants refused.
+        "identity": {"apple_email": True, "refuse_refresh": False},
     }
 
 
@@ -62,6 +64,8 @@ class ServerState:
         self._faults = {}           # path -> Fault
         self._statuses = {}         # user id -> (name, start, end)
         self._sso_tokens = {}       # (provider, token) -> user id
+        self._codes = {}            # authorization code -> (provider, user id, redirect URI)
+        self._refresh_tokens = {}   # (provider, refresh token) -> user id
         self._settings = _defaults(directory_size)
 
     # Sessions ---------------------------------------------------------------
@@ -145,6 +149,25 @@ class ServerState:
         with self._lock:
             return self._sso_tokens.get((provider, token))
 
+    # Identity providers ------------------------------------------------------------
+
+    def add_code(self, code, provider, user_id, redirect_uri):
+        with self._lock:
+            self._codes[code] = (provider, user_id, redirect_uri)
+
+    def take_code(self, code):
+        """(provider, user id, redirect URI) of the code, which is used up; None when unknown."""
+        with self._lock:
+            return self._codes.pop(code, None)
+
+    def add_refresh_token(self, provider, token, user_id):
+        with self._lock:
+            self._refresh_tokens[(provider, token)] = user_id
+
+    def refresh_token_user(self, provider, token):
+        with self._lock:
+            return self._refresh_tokens.get((provider, token))
+
     # Switchable answers ---------------------------------------------------------------
 
     def setting(self, group):
@@ -167,6 +190,8 @@ class ServerState:
             self._faults.clear()
             self._statuses.clear()
             self._sso_tokens.clear()
+            self._codes.clear()
+            self._refresh_tokens.clear()
             self._settings = _defaults(self.directory_size)
 
     def snapshot(self):

@@ -7,7 +7,8 @@ Usage: python3 tools/standin/standin.py --port N [--host 127.0.0.1] [--state-dir
        python3 tools/standin/standin.py --print-sip-accounts
        python3 tools/standin/standin.py --print-extensions
        python3 tools/standin/standin.py --print-directory [--directory-size N]
-Prints "READY <port>" on stdout once it accepts connections. See README.md.
+Prints "READY <port>" (with --idp-port: "READY <port> idp=<port>") on stdout once it
+accepts connections. See README.md.
 """
 
 import argparse
@@ -17,6 +18,7 @@ import os
 import signal
 import ssl
 import sys
+import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -24,7 +26,8 @@ import company                                          # noqa: E402
 from account_api import AccountApi                      # noqa: E402
 from call_records import CallRecords                    # noqa: E402
 from control_api import ControlApi                      # noqa: E402
-from http_handler import App, StandinServer             # noqa: E402
+from http_handler import App, PlainServer, StandinServer  # noqa: E402
+from identity_provider import IdentityProvider          # noqa: E402
 from request_log import RequestLog                      # noqa: E402
 from server_state import ServerState                    # noqa: E402
 from service_config import DEFAULT_PATH, ConfigError, load_service_config  # noqa: E402
@@ -57,6 +60,9 @@ def parse_args(argv):
                         % company.DEFAULT_DIRECTORY)
     parser.add_argument("--print-directory", action="store_true",
                         help="print the directory (--directory-size entries) as one JSON array and exit")
+    parser.add_argument("--idp-port", type=int,
+                        help="plain-HTTP port of the stand-in identity providers (Google, Microsoft, "
+                        "Apple); 0 picks a free one; none: no identity providers")
     parser.add_argument("--verbose", action="store_true", help="access log on stderr")
     return parser.parse_args(argv)
 
@@ -108,19 +114,34 @@ def main(argv=None):
         call_records = CallRecords(args.call_accounting)
         call_records.start()
     account = AccountApi(config, state, args.sip_server, args.sip_port, None, call_records)
-    routes = account.routes() + WebPages(state, call_records).routes() + ControlApi(state).routes()
-    app = App(routes, state, RequestLog(args.request_log), config["BASIC_CREDENTIAL"],
-              account.session_of, args.verbose)
+    identity = IdentityProvider(config, state)
+    routes = account.routes() + WebPages(state, call_records).routes() + ControlApi(state, identity).routes()
+    request_log = RequestLog(args.request_log)
+    app = App(routes, state, request_log, config["BASIC_CREDENTIAL"], account.session_of, args.verbose)
+    idp_server = None
     try:
         server = StandinServer((args.host, port), context, app)
+        if args.idp_port is not None:
+            # Same state, faults and request log; the control interface stays on the HTTPS port.
+            idp_app = App(identity.routes(), state, request_log, config["BASIC_CREDENTIAL"],
+                          account.session_of, args.verbose)
+            idp_server = PlainServer((args.host, args.idp_port), idp_app)
     except OSError as e:
-        print("standin: cannot listen on %s:%d: %s" % (args.host, port, e.strerror), file=sys.stderr)
+        print("standin: cannot listen on %s: %s" % (args.host, e.strerror), file=sys.stderr)
         return 1
     bound_port = server.server_address[1]
+    if idp_server is not None:
+        threading.Thread(target=idp_server.serve_forever, kwargs={"poll_interval": 0.2},
+                         daemon=True).start()
+        print("standin: identity providers http://%s:%d/" % (args.host, idp_server.server_address[1]),
+              file=sys.stderr)
     account.default_host = "%s:%d" % (args.host, bound_port)
 
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
-    print("READY %d" % bound_port, flush=True)
+    if idp_server is None:
+        print("READY %d" % bound_port, flush=True)
+    else:
+        print("READY %d idp=%d" % (bound_port, idp_server.server_address[1]), flush=True)
     print("standin: https://%s:%d/ (CA %s)" % (args.host, bound_port, ca_cert), file=sys.stderr)
     try:
         server.serve_forever(poll_interval=0.2)

@@ -21,7 +21,6 @@ const QString errorTitle = QStringLiteral("エラー");
 const QString addServerRow = QStringLiteral("サーバーの追加");
 const QString deleteServerRow = QStringLiteral("サーバーの削除");
 const QString cancelRow = QStringLiteral("キャンセル");
-const QString providerUnavailable = QStringLiteral("%1 でのサインインは現在ご利用いただけません");
 const QString logChangeServer = QStringLiteral("[LoginView] change server to ");
 const QString logDestroyed = QStringLiteral("~LoginView() end");
 } // namespace Texts
@@ -168,35 +167,28 @@ void LoginView::slot_login_cancel()
 
 void LoginView::slot_googlebutton_click()
 {
+    if (!m_settings)
+        return;
     m_signinPending = true;
     setRootProperty("showAlert", true);
-    startSingleSignOn(QStringLiteral("Google"));
+    m_settings->onGoogleSignin();
 }
 
 void LoginView::slot_applebutton_click()
 {
+    if (!m_settings)
+        return;
     m_signinPending = true;
-    startSingleSignOn(QStringLiteral("Apple"));
+    m_settings->onAppleSignin();
 }
 
 void LoginView::slot_microsoftbutton_click()
 {
+    if (!m_settings)
+        return;
     m_signinPending = true;
     setRootProperty("showAlert", true);
-    startSingleSignOn(QStringLiteral("Microsoft"));
-}
-
-void LoginView::startSingleSignOn(const QString &provider)
-{
-    // Finishes after the click returns, as a real start would, so the alert's cancel rule applies.
-    QMetaObject::invokeMethod(
-        this,
-        [this, provider] {
-            slot_login_result({{QStringLiteral("type"), provider},
-                               {QStringLiteral("success"), QStringLiteral("false")},
-                               {QStringLiteral("message"), Texts::providerUnavailable.arg(provider)}});
-        },
-        Qt::QueuedConnection);
+    m_settings->onMicrosoftSignin();
 }
 
 void LoginView::slot_alert_cancel_click()

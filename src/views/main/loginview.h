@@ -49,9 +49,6 @@ public Q_SLOTS:
     void slot_didselect_server(QString name, QString address);
 
 private:
-    // Single sign-on belongs to the account-server client; until it offers a provider the start
-    // ends at once with a failed result that says so.
-    void startSingleSignOn(const QString &provider);
     void updateServerLabel(const QString &address);
     void rebuildServerRows();
     void saveServerList();

@@ -1,0 +1,133 @@
+// SettingData: what the three single sign-on flows share: the one flow object and its local
+// listener, the provider requests of the client itself, the account server's ssoLogin and the report
+// of a failed step. GUI thread.
+#include "api/mainviewhost.h"
+#include "api/servicelog.h"
+#include "api/settingdata.h"
+#include "api/ssoproviders.h"
+
+#include "app/logger.h"
+#include "storage/settingkeys.h"
+
+#include <QDebug>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QOAuth2AuthorizationCodeFlow>
+#include <QOAuthHttpServerReplyHandler>
+
+bool SettingData::signedIn() const
+{
+    return accountValue(SettingKeys::accountLogin) == QLatin1String("true");
+}
+
+void SettingData::releaseOAuthFlow()
+{
+    if (!oauthFlow)
+        return;
+    writeLog(ServiceLog::ssoFlowReplaced(), 1);
+    QOAuth2AuthorizationCodeFlow *flow = oauthFlow;
+    oauthFlow = nullptr;
+    // Everything connected to the old flow goes first, so that nothing it still had in flight (a
+    // token or profile request, the listener's last callback) reaches this object again.
+    flow->disconnect();
+    if (QNetworkAccessManager *network = flow->networkAccessManager())
+        network->disconnect();
+    if (QAbstractOAuthReplyHandler *handler = flow->replyHandler()) {
+        handler->disconnect();
+        flow->setReplyHandler(nullptr);
+        delete handler; // closes the listener
+    }
+    delete flow; // its network access goes with it and aborts the waiting requests
+}
+
+QOAuth2AuthorizationCodeFlow *SettingData::startOAuthFlow(const SsoProvider &provider, const QString &secret)
+{
+    releaseOAuthFlow();
+    oauthFlow = new QOAuth2AuthorizationCodeFlow(this);
+    oauthFlow->setScope(provider.scope);
+    oauthFlow->setAuthorizationUrl(provider.authorizationUrl);
+    oauthFlow->setAccessTokenUrl(provider.tokenUrl);
+    oauthFlow->setClientIdentifier(provider.clientId);
+    oauthFlow->setClientIdentifierSharedKey(secret);
+    // The flow's own requests and the client's go through one access manager that the flow owns.
+    // Every request to the provider ends within the request timeout: a silent provider is a failed
+    // step, never a sign-in that waits for ever.
+    auto *network = new QNetworkAccessManager(oauthFlow);
+    network->setTransferTimeout(m_timing.requestTimeoutMs);
+    oauthFlow->setNetworkAccessManager(network);
+    return oauthFlow;
+}
+
+// The Google and Microsoft redirect comes to the local port; only this machine may reach it.
+bool SettingData::listenForRedirect(const QString &provider)
+{
+    auto *handler = new QOAuthHttpServerReplyHandler(QHostAddress::LocalHost, kRedirectPort, oauthFlow);
+    handler->setCallbackText(QStringLiteral("サインインを受け付けました。このページを閉じて、ヴァントゥAI に戻ってください。"));
+    oauthFlow->setReplyHandler(handler);
+    if (handler->isListening())
+        return true;
+    // Another program holds the port: the browser's redirect would never come back to us.
+    handle_registerSSOAccount_Failed(SsoTexts::portInUse(kRedirectPort), provider, signedIn());
+    return false;
+}
+
+// The client's own token and profile requests go through the flow's network access, so releasing
+// the flow drops them; the reply reaches done only while its flow is the current one.
+void SettingData::sendProviderRequest(const QUrl &url, const QByteArray &form, const QString &bearer,
+                                      const std::function<void(QNetworkReply *reply)> &done)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(m_timing.requestTimeoutMs);
+    QNetworkReply *reply = nullptr;
+    if (bearer.isEmpty()) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        reply = oauthFlow->networkAccessManager()->post(request, form);
+    } else {
+        request.setRawHeader("Authorization", QStringLiteral("Bearer %1").arg(bearer).toUtf8());
+        reply = oauthFlow->networkAccessManager()->get(request);
+    }
+    connect(reply, &QNetworkReply::finished, this, [reply, done]() {
+        done(reply);
+        reply->deleteLater();
+    });
+}
+
+QString SettingData::providerErrorText(QNetworkReply *reply)
+{
+    if (reply->error() == QNetworkReply::OperationCanceledError)
+        return SsoTexts::timeout(); // the transfer timeout aborted it
+    return reply->errorString();
+}
+
+void SettingData::registerSSOAccount(const QString &provider, bool silent)
+{
+    static const QMap<QString, QString> values{{QStringLiteral("Apple"), QStringLiteral("apple")},
+                                               {QStringLiteral("Google"), QStringLiteral("google")},
+                                               {QStringLiteral("Microsoft"), QStringLiteral("microsoft")}};
+    const QString operation = QStringLiteral("registerSSOAccount");
+    if (!values.contains(provider)) {
+        writeLog(ServiceLog::ssoProviderNotSupported(provider), 1);
+        emitLoginResult(provider, false, SsoTexts::providerNotSupported());
+        return;
+    }
+    const QString token = accountValue(provider == QLatin1String("Apple") ? SettingKeys::idToken : SettingKeys::accessToken);
+    writeLog(ServiceLog::loginStart(operation), 1);
+    const QJsonObject body{{QStringLiteral("accesstoken"), token}, {QStringLiteral("provider"), values.value(provider)}};
+    httpServiceAPI(serviceUrl(QStringLiteral("ssoLogin")), accountValue(SettingKeys::serverAddr),
+                   QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)), QStringLiteral("POST"),
+                   QString(), [this, operation, provider, silent](QNetworkReply *reply) {
+                       handleLoginReply(operation, provider, reply, silent);
+                   });
+}
+
+void SettingData::handle_registerSSOAccount_Failed(const QString &message, const QString &provider, bool silent)
+{
+    writeLog(ServiceLog::ssoFailed(message), 1);
+    // The renewal failed: sign out (as a refused silent e-mail login does), so that the flag does not
+    // stay set and the user can sign in again.
+    if (silent)
+        signOutAfterFailedRenewal();
+    emitLoginResult(provider, false, message);
+}
