@@ -1,7 +1,8 @@
 // Prints how fast the engine answers the network, side by side with linphonec (the same SIP stack in
 // its own command-line phone) in one run, both registered at one kamailio on 127.0.0.1:
 //   - incoming INVITE -> 180 Ringing at the caller (sipp straight at each phone), p50 / p95;
-//   - screen action (decline) -> 603 on the wire at the caller, p50 / p95 (the engine only);
+//   - screen action -> SIP message on the wire at the caller, p50 / p95 (the engine only): decline
+//     (603), answer (200), hold (re-INVITE), hang-up (BYE);
 //   - idle CPU and wake-ups per second, signed in, no call;
 //   - start -> REGISTER 200 OK;
 //   - resident memory growth over calls after a warm-up;
@@ -29,6 +30,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <linphone/core.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -292,8 +295,17 @@ int main(int argc, char **argv)
     }
     const double rssAfterRounds = residentMiB(self);
 
-    // Screen action -> message on the wire: the decline of a ringing call, the 603 at the caller.
-    QList<double> declines;
+    // Screen action -> message on the wire, each at the caller: the decline of a ringing call (603), and
+    // on answered calls the answer (200 to the INVITE), the hold (the re-INVITE) and the hang-up (BYE).
+    QList<double> declines, answers, holds, hangups;
+    // The first received message after `pressed` whose start line begins with `line`, as a delay.
+    const auto delayOf = [](const SippPeer &caller, const QString &line, double pressed, QList<double> &into) {
+        for (const TracedMessage &m : readTrace(caller.messageFile()))
+            if (!m.sent && m.atMs >= pressed - 1 && m.startLine.startsWith(line)) {
+                into.append(m.atMs - pressed);
+                return;
+            }
+    };
     for (int i = 0; i < qMax(20, calls / 10); ++i) {
         SippPeer caller(QStringLiteral("uac_incoming_call.xml"));
         caller.setService(kEngineUser);
@@ -304,11 +316,30 @@ int main(int argc, char **argv)
         const double pressed = nowMs();
         engine.phone()->requestHangup(3 /* LinphoneReasonDeclined */);
         caller.waitForFinished(15000);
-        for (const TracedMessage &m : readTrace(caller.messageFile()))
-            if (!m.sent && m.startLine.startsWith(QLatin1String("SIP/2.0 603"))) {
-                declines.append(m.atMs - pressed);
-                break;
-            }
+        delayOf(caller, QStringLiteral("SIP/2.0 603"), pressed, declines);
+        engine.waitFor([&] { return engine.phone()->isIdle(); });
+    }
+    for (int i = 0; i < qMax(20, calls / 10); ++i) {
+        SippPeer caller(QStringLiteral("uac_incoming_call.xml"));
+        caller.setService(kEngineUser);
+        caller.setRemote(enginePort);
+        const int before = int(engine.events().size());
+        if (!caller.start() || engine.waitForEvent(1 /* IncomingReceived */, 10000, before) < 0)
+            break;
+        const double answered = nowMs();
+        engine.phone()->requestAccept();
+        if (engine.waitForEvent(LinphoneCallStateStreamsRunning, 10000, before) < 0)
+            break;
+        const double held = nowMs();
+        engine.phone()->requestHoldToggle();
+        if (engine.waitForEvent(LinphoneCallStatePaused, 10000, before) < 0)
+            break;
+        const double hungUp = nowMs();
+        engine.phone()->requestHangup(3 /* LinphoneReasonDeclined */);
+        caller.waitForFinished(15000);
+        delayOf(caller, QStringLiteral("SIP/2.0 200"), answered, answers);
+        delayOf(caller, QStringLiteral("INVITE "), held, holds);
+        delayOf(caller, QStringLiteral("BYE "), hungUp, hangups);
         engine.waitFor([&] { return engine.phone()->isIdle(); });
     }
 
@@ -318,9 +349,15 @@ int main(int argc, char **argv)
                 rounds, calls);
     const Percentiles ring = percentiles(ours), theirRing = percentiles(theirs);
     printRow("incoming INVITE -> 180 Ringing", ring, theirRing);
-    const Percentiles decline = percentiles(declines);
-    std::printf("%-40s  engine p50 %7.2f ms p95 %7.2f ms (%d)\n", "decline pressed -> 603 on the wire",
-                decline.p50, decline.p95, decline.count);
+    const Percentiles decline = percentiles(declines), answer = percentiles(answers), hold = percentiles(holds),
+                      hangup = percentiles(hangups);
+    for (const auto &[what, figures] : {std::pair{"decline pressed -> 603 on the wire", decline},
+                                        std::pair{"answer pressed -> 200 on the wire", answer},
+                                        std::pair{"hold pressed -> re-INVITE on the wire", hold},
+                                        std::pair{"hang-up pressed -> BYE on the wire", hangup}})
+        std::printf("%-40s  engine p50 %7.2f ms p95 %7.2f ms (%d)\n", what, figures.p50, figures.p95, figures.count);
+    const double actionP95 = std::max({decline.p95, answer.p95, hold.p95, hangup.p95});
+    const bool actionsMeasured = decline.count > 0 && answer.count > 0 && hold.count > 0 && hangup.count > 0;
     const double idleSeconds = idleMs / 1000.0;
     const double engineIdleCpu = 100.0 * (ourIdle1.cpuSeconds - ourIdle0.cpuSeconds) / idleSeconds;
     const double linphonecIdleCpu = 100.0 * (theirIdle1.cpuSeconds - theirIdle0.cpuSeconds) / idleSeconds;
@@ -347,8 +384,8 @@ int main(int argc, char **argv)
                 ring.p50, ring.p95, theirRing.p50, theirRing.p95, theirRing.p50 > 0 ? ring.p50 / theirRing.p50 : 0.0,
                 theirRing.p95 > 0 ? ring.p95 / theirRing.p95 : 0.0,
                 met(ring.p50 <= 5 && ring.p95 <= 8 && ring.p50 < theirRing.p50 && ring.p95 < theirRing.p95));
-    std::printf("| screen action (decline) -> SIP on the wire, p95 | <= 5 ms | %.2f ms | | | %s |\n", decline.p95,
-                met(decline.count > 0 && decline.p95 <= 5));
+    std::printf("| screen action (decline, answer, hold, hang-up) -> SIP on the wire, worst p95 | <= 5 ms | %.2f ms | | | %s |\n",
+                actionP95, met(actionsMeasured && actionP95 <= 5));
     std::printf("| idle CPU, program signed in, main screen | <= 0.3 %% and <= 1/4 of linphonec | %.2f %% (engine alone %.2f %%) | %.2f %% | %.2f | %s |\n",
                 program.cpuPercent, engineIdleCpu, linphonecIdleCpu,
                 linphonecIdleCpu > 0 ? program.cpuPercent / linphonecIdleCpu : 0.0,
