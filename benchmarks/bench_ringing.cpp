@@ -16,6 +16,7 @@
 #include "kamailioserver.h"
 #include "linphonecpeer.h"
 #include "programinstance.h"
+#include "residentmemory.h"
 #include "sipppeer.h"
 #include "standinserver.h"
 #include "storage/settingkeys.h"
@@ -34,6 +35,7 @@
 #include <linphone/core.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <unistd.h>
 
@@ -137,15 +139,10 @@ Usage usageOf(qint64 pid)
     return usage;
 }
 
-double residentMiB(qint64 pid)
+
+double residentMiBOf(qint64 pid)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
+    return qMax(0L, residentKiB(pid)) / 1024.0;
 }
 
 void spin(int ms)
@@ -230,7 +227,7 @@ ProgramIdle measureProgramIdle(const KamailioServer &kamailio, const QString &us
     result.measured = true;
     result.cpuPercent = 100.0 * (after.cpuSeconds - before.cpuSeconds) / seconds;
     result.wakeUps = double(after.switches - before.switches) / seconds;
-    result.rssMiB = residentMiB(program.pid());
+    result.rssMiB = residentMiBOf(program.pid());
     program.stop();
     return result;
 }
@@ -291,9 +288,9 @@ int main(int argc, char **argv)
         theirs += ringRound(linphonec.sipPort(), kLinphonecUser, calls);
         linphonec.output(); // reads its pipe: a full pipe would stop it
         if (round == 0)
-            rssAfterWarmUp = residentMiB(self);
+            rssAfterWarmUp = residentMiBOf(self);
     }
-    const double rssAfterRounds = residentMiB(self);
+    const double rssAfterRounds = residentMiBOf(self);
 
     // Screen action -> message on the wire, each at the caller: the decline of a ringing call (603), and
     // on answered calls the answer (200 to the INVITE), the hold (the re-INVITE) and the hang-up (BYE).
@@ -306,25 +303,31 @@ int main(int argc, char **argv)
                 return;
             }
     };
+    // A call from sipp ringing at the engine; null when it does not ring.
+    const auto ringingCall = [&](int *eventsBefore) -> std::unique_ptr<SippPeer> {
+        auto caller = std::make_unique<SippPeer>(QStringLiteral("uac_incoming_call.xml"));
+        caller->setService(kEngineUser);
+        caller->setRemote(enginePort);
+        *eventsBefore = int(engine.events().size());
+        if (!caller->start() || engine.waitForEvent(LinphoneCallStateIncomingReceived, 10000, *eventsBefore) < 0)
+            return nullptr;
+        return caller;
+    };
     for (int i = 0; i < qMax(20, calls / 10); ++i) {
-        SippPeer caller(QStringLiteral("uac_incoming_call.xml"));
-        caller.setService(kEngineUser);
-        caller.setRemote(enginePort);
-        const int before = int(engine.events().size());
-        if (!caller.start() || engine.waitForEvent(1 /* IncomingReceived */, 10000, before) < 0)
+        int before = 0;
+        const std::unique_ptr<SippPeer> caller = ringingCall(&before);
+        if (!caller)
             break;
         const double pressed = nowMs();
-        engine.phone()->requestHangup(3 /* LinphoneReasonDeclined */);
-        caller.waitForFinished(15000);
-        delayOf(caller, QStringLiteral("SIP/2.0 603"), pressed, declines);
+        engine.phone()->requestHangup(LinphoneReasonDeclined);
+        caller->waitForFinished(15000);
+        delayOf(*caller, QStringLiteral("SIP/2.0 603"), pressed, declines);
         engine.waitFor([&] { return engine.phone()->isIdle(); });
     }
     for (int i = 0; i < qMax(20, calls / 10); ++i) {
-        SippPeer caller(QStringLiteral("uac_incoming_call.xml"));
-        caller.setService(kEngineUser);
-        caller.setRemote(enginePort);
-        const int before = int(engine.events().size());
-        if (!caller.start() || engine.waitForEvent(1 /* IncomingReceived */, 10000, before) < 0)
+        int before = 0;
+        const std::unique_ptr<SippPeer> caller = ringingCall(&before);
+        if (!caller)
             break;
         const double answered = nowMs();
         engine.phone()->requestAccept();
@@ -335,11 +338,11 @@ int main(int argc, char **argv)
         if (engine.waitForEvent(LinphoneCallStatePaused, 10000, before) < 0)
             break;
         const double hungUp = nowMs();
-        engine.phone()->requestHangup(3 /* LinphoneReasonDeclined */);
-        caller.waitForFinished(15000);
-        delayOf(caller, QStringLiteral("SIP/2.0 200"), answered, answers);
-        delayOf(caller, QStringLiteral("INVITE "), held, holds);
-        delayOf(caller, QStringLiteral("BYE "), hungUp, hangups);
+        engine.phone()->requestHangup(LinphoneReasonDeclined);
+        caller->waitForFinished(15000);
+        delayOf(*caller, QStringLiteral("SIP/2.0 200"), answered, answers);
+        delayOf(*caller, QStringLiteral("INVITE "), held, holds);
+        delayOf(*caller, QStringLiteral("BYE "), hungUp, hangups);
         engine.waitFor([&] { return engine.phone()->isIdle(); });
     }
 

@@ -122,10 +122,8 @@ class TstAddressBook : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        ThemeSource::setOverride(false);
         QString error;
-        QVERIFY2(m_bench.startServices(&error), qPrintable(error));
-        m_bench.openWindow({{SettingKeys::termsAlert, QStringLiteral("true")}});
+        QVERIFY2(m_bench.startAtSignIn(&error), qPrintable(error));
         QCOMPARE(m_bench.window()->screenName(), QStringLiteral("loginview"));
     }
 

@@ -290,10 +290,8 @@ class TestOnlineStatus : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        ThemeSource::setOverride(false);
         QString error;
-        QVERIFY2(m_bench.startServices(&error), qPrintable(error));
-        m_bench.openWindow({{SettingKeys::termsAlert, QStringLiteral("true")}});
+        QVERIFY2(m_bench.startAtSignIn(&error), qPrintable(error));
         signIn();
         QVERIFY(!QTest::currentTestFailed());
         // The main screen asks for the status once; its answer must not cross the cases' own requests.

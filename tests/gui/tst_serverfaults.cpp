@@ -7,6 +7,7 @@
 #include "mainwindowbench.h"
 #include "modalanswerer.h"
 #include "quickitems.h"
+#include "residentmemory.h"
 
 #include "api/settingdata.h"
 #include "app/mainwindow.h"
@@ -33,18 +34,6 @@ const QString kHistoryPath = QStringLiteral("/api/mobile/callHistory");
 const QString kLoginPath = QStringLiteral("/api/mobile/login");
 const QString kLoginFailed = QStringLiteral("ログインに失敗しました : ");
 
-// Resident memory of this process in KiB (figures for the issue note; never asserted).
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
 } // namespace
 
 class TstServerFaults : public QObject {
@@ -94,10 +83,8 @@ class TstServerFaults : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        ThemeSource::setOverride(false);
         QString error;
-        QVERIFY2(m_bench.startServices(&error), qPrintable(error));
-        m_bench.openWindow({{SettingKeys::termsAlert, QStringLiteral("true")}});
+        QVERIFY2(m_bench.startAtSignIn(&error), qPrintable(error));
         signIn();
     }
     void cleanupTestCase()
@@ -133,7 +120,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(noRequestInFlight(), 20000);
         const SettingsMap before = settings()->getAccounts();
         const int from = m_bench.standin().requestCount();
-        const long memoryBefore = residentKiB();
+        const long memoryBefore = residentKiBOfSelf();
         const int logFrom = m_bench.logText().size();
 
         if (screen == QLatin1String("directory")) {
@@ -195,7 +182,7 @@ private Q_SLOTS:
         qInfo("%s %s: %d request(s), log: %s, memory %ld -> %ld KiB", qPrintable(screen), qPrintable(kind),
               int(requests.size()),
               qPrintable(m_bench.logText().mid(logFrom).split(QLatin1Char('\n')).filter(QStringLiteral("Error:")).join(QStringLiteral(" | "))),
-              memoryBefore, residentKiB());
+              memoryBefore, residentKiBOfSelf());
     }
 };
 

@@ -1,25 +1,11 @@
 // ctest-resource-lock: program-instance
 // Start-up and the instance hand-over with real processes of the program.
 #include "programinstance.h"
+#include "residentmemory.h"
 
 #include <QFile>
 #include <QLocalSocket>
 #include <QTest>
-
-namespace {
-// Resident memory of a process in KiB, from /proc (figures for the issue note; never asserted).
-long residentKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-} // namespace
 
 class TestSingleInstance : public QObject {
     Q_OBJECT

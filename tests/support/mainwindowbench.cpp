@@ -7,6 +7,7 @@
 #include "app/apppaths.h"
 #include "app/logger.h"
 #include "app/mainwindow.h"
+#include "platform/themesource.h"
 #include "sip/sipphone.h"
 #include "storage/settingkeys.h"
 
@@ -73,6 +74,15 @@ bool MainWindowBench::startServices(QString *error)
         return fail(QStringLiteral("stand-in: ") + why);
     if (!ExtraCa::addToDefaultConfiguration(m_standin.caFile(), &why))
         return fail(QStringLiteral("stand-in CA: ") + why);
+    return true;
+}
+
+bool MainWindowBench::startAtSignIn(QString *error)
+{
+    ThemeSource::setOverride(false);
+    if (!startServices(error))
+        return false;
+    openWindow({{SettingKeys::termsAlert, QStringLiteral("true")}});
     return true;
 }
 

@@ -32,6 +32,9 @@ public:
     // Seeds the account settings (ai_server_addr is the stand-in unless given, the version is the
     // program's) and opens the main window. Any earlier window is closed first.
     MainWindow *openWindow(const SettingsMap &accounts = {});
+    // startServices() and openWindow() with the terms accepted and the light theme: the window opens
+    // on the sign-in screen. False with the reason in error when the services did not start.
+    bool startAtSignIn(QString *error);
     void closeWindow();
     MainWindow *window() const { return m_window.get(); }
 
