@@ -25,6 +25,11 @@ ComboBox {
         box.currentIndex = Qt.binding(function() { return box.selectedIndex })
         box.popup.close()
     }
+    // The owner refills myDeparts when a directory arrives (the call popup's picker loads one for the
+    // whole program): the box drops its current row when the rows go, while selectedIndex stays the
+    // same, so its binding would not run again and the box would show nothing. Bind afresh as the rows
+    // come back.
+    onCountChanged: box.currentIndex = Qt.binding(function() { return box.selectedIndex })
     background: Rectangle {
         radius: 4
         color: box.pal.inputField
@@ -44,7 +49,8 @@ ComboBox {
         elide: Text.ElideRight
         font: box.font
         color: box.pal.mainText
-        text: box.currentIndex >= 0 ? myDeparts.get(box.currentIndex).name : ""
+        // count: the rows come one by one after a refill; the text follows them.
+        text: box.currentIndex >= 0 && box.currentIndex < box.count ? myDeparts.get(box.currentIndex).name : ""
     }
     delegate: ItemDelegate {
         objectName: "departRow" + index

@@ -105,6 +105,13 @@ class TstAddressBook : public QObject {
         }
         QCOMPARE(field->property("text").toString(), text);
     }
+    // The text the department box shows.
+    QString shownDepartment() const
+    {
+        QObject *box = QuickItems::find(view(), "departBox");
+        auto *content = box ? box->property("contentItem").value<QQuickItem *>() : nullptr;
+        return content ? content->property("text").toString() : QStringLiteral("(no box)");
+    }
     QWidget *rightPane() const { return frame()->splitter()->widget(1); }
     bool rightPaneIsBlank() const { return !qobject_cast<AddressDetailView *>(rightPane()); }
     void setTheme(bool dark)
@@ -322,6 +329,12 @@ private Q_SLOTS:
         frame()->showAddressList();
         QCOMPARE(prop("comboBoxIdx").toInt(), 5);
         QCOMPARE(view()->categoryText(), QStringLiteral("総務部"));
+        QTRY_COMPARE(shownDepartment(), QStringLiteral("  総務部"));
+        // A directory loaded afresh (as the call popup's transfer picker does) keeps the row shown.
+        settings()->addressLoadState = SettingData::Loaded;
+        Q_EMIT settings()->signal_get_address_result();
+        QCOMPARE(prop("comboBoxIdx").toInt(), 5);
+        QTRY_COMPARE(shownDepartment(), QStringLiteral("  総務部"));
         // A department inside an earlier row is still chosen by its exact name.
         view()->slot_combox_changedValue(0);
         reloadCompany(300);
