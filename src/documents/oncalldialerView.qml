@@ -47,6 +47,8 @@ Rectangle {
 
         Text {
             objectName: "sub2Label"
+            // The far end's number: never read as markup.
+            textFormat: Text.PlainText
             visible: root.numberString === ""
             anchors.fill: parent
             horizontalAlignment: Text.AlignHCenter

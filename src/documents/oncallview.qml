@@ -57,6 +57,8 @@ Rectangle {
 
         Text {
             objectName: "sub2Label"
+            // The far end's number: never read as markup.
+            textFormat: Text.PlainText
             anchors.fill: parent
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
