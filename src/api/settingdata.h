@@ -51,6 +51,9 @@ public:
     static QJsonObject parseJsonObject(QNetworkReply *reply);
     static QJsonObject parseJsonObject(const QByteArray &text);
     static QByteArray replyBody(QNetworkReply *reply);
+    // Whether an answer reports success: `success` is the JSON value true, or (unless booleanOnly) the
+    // text "true".
+    static bool answerSucceeded(const QJsonObject &answer, bool booleanOnly = false);
 
     // Sign-in with the stored e-mail and password. silent: the re-login after an expired cookie
     // (no result signal on success, signed out when the server refuses).
@@ -99,7 +102,6 @@ private:
         bool booleanSuccessOnly = false;
     };
 
-    static bool answerSucceeded(const QJsonObject &answer, bool booleanOnly = false);
     QString serviceUrl(const QString &path) const;
     // Sends a request of a signed-in operation (with ai_cookie) and runs the common reply handling.
     void sendServiceRequest(const QString &operation, const QString &method, const QString &url,
