@@ -5,6 +5,7 @@
 // VANTUAI_STORM_MAX_GROWTH_MIB to hold the growth to its bound.
 
 #include "enginefixture.h"
+#include "figures.h"
 #include "kamailioserver.h"
 #include "residentmemory.h"
 #include "sipppeer.h"
@@ -19,7 +20,9 @@ namespace {
 const QString kUser = QStringLiteral("1001");
 const QString kPassword = QStringLiteral("pw1001");
 constexpr int kAtATime = 20;
-constexpr int kWarmUpCalls = 40;
+// The first refused calls grow the core's and the allocator's pools to their working size; the storm is
+// measured after them.
+constexpr int kWarmUpCalls = 200;
 
 int stormCalls()
 {
@@ -40,6 +43,8 @@ private Q_SLOTS:
 private:
     // RTP packets the current call has received so far (-1 without a call).
     qint64 rtpPacketsReceived();
+    // The number of calls the core still holds (the refused ones go once their transactions end).
+    int coreCalls();
     // Sends `calls` INVITEs at the engine, kAtATime at a time; checks every one got 486.
     void storm(int calls, const QString &label);
 
@@ -78,6 +83,11 @@ qint64 TestSipBusyStorm::rtpPacketsReceived()
     });
 }
 
+int TestSipBusyStorm::coreCalls()
+{
+    return m_engine->phone()->runOnEngine([this] { return linphone_core_get_calls_nb(m_engine->phone()->core()); });
+}
+
 void TestSipBusyStorm::storm(int calls, const QString &label)
 {
     SippPeer storm(QStringLiteral("uac_incoming_call.xml"));
@@ -85,20 +95,33 @@ void TestSipBusyStorm::storm(int calls, const QString &label)
     storm.setRemote(m_engine->phone()->snapshot().sipPort);
     storm.setCalls(calls);
     storm.setPace(kAtATime, 200);
+    storm.setTimeoutSeconds(60 + calls / 10);
     QElapsedTimer timer;
     timer.start();
     QVERIFY(storm.start());
-    // sipp runs on its own; the engine's signals still have to reach this thread meanwhile.
-    QVERIFY2(m_engine->waitFor([&] { return !storm.isRunning(); }, 60000 + calls * 200), qPrintable(storm.describe()));
+    // sipp runs on its own; the engine's signals still have to reach this thread meanwhile. The events
+    // of the refused calls are not kept: the memory figures are the engine's.
+    qsizetype events = 0;
+    QVERIFY2(m_engine->waitFor(
+                 [&] {
+                     events += m_engine->events().size();
+                     m_engine->forgetEvents();
+                     return !storm.isRunning();
+                 },
+                 60000 + calls * 200),
+             qPrintable(storm.describe()));
     const qint64 elapsed = timer.elapsed();
     QVERIFY2(storm.exitCode() == 0, qPrintable(storm.describe()));
     const QList<int> codes = storm.trace().receivedStatusCodes();
     const qsizetype busy = codes.count(486);
     const qsizetype finals = std::count_if(codes.cbegin(), codes.cend(), [](int code) { return code >= 200; });
-    qInfo("[storm] %s: %d INVITEs (%d at a time) in %lld ms, %lld answered 486, %lld other final answers",
-          qPrintable(label), calls, kAtATime, elapsed, qlonglong(busy), qlonglong(finals - busy));
+    figure("[storm] %s: %d INVITEs (%d at a time) in %lld ms, %lld answered 486, %lld other final answers, "
+           "%lld call-update events",
+           qPrintable(label), calls, kAtATime, elapsed, qlonglong(busy), qlonglong(finals - busy), qlonglong(events));
     QCOMPARE(int(busy), calls);
     QCOMPARE(int(finals), calls);
+    // Only the call in progress is left in the core.
+    QVERIFY(m_engine->waitFor([this] { return coreCalls() == 1; }, 30000));
 }
 
 void TestSipBusyStorm::stormIsRefusedAndTheCallGoesOn()
@@ -118,11 +141,15 @@ void TestSipBusyStorm::stormIsRefusedAndTheCallGoesOn()
     if (QTest::currentTestFailed())
         return;
     const double before = residentMiB();
+    const double heapBefore = heapInUseMiB();
+    const double trimmedBefore = residentAfterTrimMiB();
     const int calls = stormCalls();
     storm(calls, QStringLiteral("storm"));
     if (QTest::currentTestFailed())
         return;
     const double after = residentMiB();
+    const double heapAfter = heapInUseMiB();
+    const double trimmedAfter = residentAfterTrimMiB();
 
     // The call in progress was not disturbed: still talking, media still arriving, the far end still
     // in its call.
@@ -140,13 +167,20 @@ void TestSipBusyStorm::stormIsRefusedAndTheCallGoesOn()
     QVERIFY(m_engine->waitForEvent(LinphoneCallStateReleased, 10000, eventsBefore) >= 0);
     QVERIFY(m_engine->waitFor([this] { return m_engine->phone()->isIdle(); }));
 
-    qInfo("[storm] resident memory of the test process (engine inside): before %.2f MiB, after %.2f MiB, "
+    figure("[storm] resident memory of the test process (engine inside): before %.2f MiB, after %.2f MiB, "
           "growth %+.2f MiB over %d refused calls",
           before, after, after - before, calls);
+    figure("[storm] heap in use (malloc, all arenas): before %.2f MiB, after %.2f MiB, growth %+.2f MiB", heapBefore,
+           heapAfter, heapAfter - heapBefore);
+    figure("[storm] resident memory after returning the allocator's free memory (malloc_trim): before %.2f MiB, "
+           "after %.2f MiB, growth %+.2f MiB",
+           trimmedBefore, trimmedAfter, trimmedAfter - trimmedBefore);
+    // The bound holds for what the process keeps, not for the allocator's cache of freed memory.
     bool bounded = false;
     const double bound = qEnvironmentVariable("VANTUAI_STORM_MAX_GROWTH_MIB").toDouble(&bounded);
     if (bounded)
-        QVERIFY2(after - before <= bound, qPrintable(QStringLiteral("grew %1 MiB").arg(after - before)));
+        QVERIFY2(trimmedAfter - trimmedBefore <= bound,
+                 qPrintable(QStringLiteral("grew %1 MiB").arg(trimmedAfter - trimmedBefore)));
 }
 
 QTEST_GUILESS_MAIN(TestSipBusyStorm)

@@ -9,6 +9,7 @@
 // printed.
 
 #include "enginefixture.h"
+#include "figures.h"
 #include "kamailioserver.h"
 #include "rawsippeer.h"
 #include "residentmemory.h"
@@ -16,6 +17,7 @@
 
 #include "sip/callparty.h"
 #include "storage/settingkeys.h"
+#include "storage/settingsstore.h"
 #include "storage/utility.h"
 #include "views/calls/calllabels.h"
 
@@ -54,26 +56,41 @@ QByteArray loadTortureMessage(const QString &name)
     return latin.toLatin1();
 }
 
-// What the core log says about the messages received since `from`: the stack's parse failures and the
-// status lines of the responses the engine sent (probes left out).
-QStringList coreLogVerdicts(const QString &coreLog, qsizetype from)
+// The Call-ID of a message ("Call-ID" or its compact form "i"); empty when it has none.
+QByteArray callIdOf(const QByteArray &message)
+{
+    static const QRegularExpression header(QStringLiteral("^(?:call-id|i)[ \\t]*:[ \\t]*(\\S+)"),
+                                           QRegularExpression::MultilineOption
+                                               | QRegularExpression::CaseInsensitiveOption);
+    return header.match(QString::fromLatin1(message)).captured(1).toLatin1();
+}
+
+// What the core log says about the message with this Call-ID: the stack's parse failures and the
+// status lines of the responses the engine sent for it, each once, in order.
+QStringList coreLogVerdicts(const QString &coreLog, const QString &callId)
 {
     QStringList verdicts;
-    const QString part = coreLog.mid(from);
-    static const QRegularExpression parseError(QStringLiteral("Could not parse \\[([^\\r\\n]{0,60})"));
-    for (auto it = parseError.globalMatch(part); it.hasNext();)
-        verdicts << QStringLiteral("could not parse [%1...]").arg(it.next().captured(1));
-    static const QRegularExpression sent(
-        QStringLiteral("message sent to \\[[^\\]]*\\], size: \\[\\d+\\] bytes\\s*\\n(SIP/2\\.0 \\d\\d\\d[^\\r\\n]*)"
-                       "((?:\\r?\\n[^\\r\\n]+)*)"));
-    for (auto it = sent.globalMatch(part); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (!m.captured(2).contains(QLatin1String("Call-ID: probe-")))
-            verdicts << QStringLiteral("sent %1").arg(m.captured(1));
-    }
+    if (callId.isEmpty())
+        return verdicts;
+    // Each log entry starts with a time stamp at the start of a line.
+    static const QRegularExpression entryStart(QStringLiteral("\\n(?=\\d{4}-\\d\\d-\\d\\d )"));
+    const QStringList entries = coreLog.split(entryStart);
+    static const QRegularExpression parseError(QStringLiteral("Could not parse \\[([^\\r\\n]{0,50})"));
+    static const QRegularExpression sent(QStringLiteral("message sent to [^\\n]*\\n(SIP/2\\.0 \\d\\d\\d[^\\r\\n]*)"));
     static const QRegularExpression mandatory(QStringLiteral("missing mandatory header[^\\r\\n]*"));
-    for (auto it = mandatory.globalMatch(part); it.hasNext();)
-        verdicts << it.next().captured(0);
+    for (const QString &entry : entries) {
+        if (!entry.contains(callId))
+            continue;
+        QString verdict;
+        if (const QRegularExpressionMatch m = parseError.match(entry); m.hasMatch())
+            verdict = QStringLiteral("could not parse [%1...]").arg(m.captured(1));
+        else if (const QRegularExpressionMatch m = sent.match(entry); m.hasMatch())
+            verdict = QStringLiteral("sent %1").arg(m.captured(1));
+        else if (const QRegularExpressionMatch m = mandatory.match(entry); m.hasMatch())
+            verdict = m.captured(0);
+        if (!verdict.isEmpty() && !verdicts.contains(verdict))
+            verdicts << verdict;
+    }
     return verdicts;
 }
 } // namespace
@@ -89,18 +106,29 @@ private Q_SLOTS:
     void rfc4475Messages();
     void ownMessages_data();
     void ownMessages();
+    void otherRequests_data();
+    void otherRequests();
     // Last: after all the messages above.
     void engineStillServesAfterTheAttack();
 
 private:
-    // Sends the datagram, waits until the engine answered a probe after it, and declines the call it
-    // may have started. True when a call rang (its party in *party).
-    bool attack(const QByteArray &datagram, std::optional<CallParty> *party);
+    // Sends the datagram from `from`, waits until the engine answered a probe after it, and declines
+    // the call it may have started. True when a call rang (its party in *party). Each message comes
+    // from a socket of its own: the stack keeps an unfinished message (a Content-Length beyond the
+    // datagram) open for its sender and reads that sender's next datagrams as its body.
+    bool attack(RawSipPeer &from, const QByteArray &datagram, std::optional<CallParty> *party);
+    // The core log's verdicts on the message, for the summary.
+    void note(const QString &what, const QByteArray &message, const QString &outcome);
     QString coreLog() const;
 
     KamailioServer m_server;
     std::unique_ptr<EngineFixture> m_engine;
-    std::unique_ptr<RawSipPeer> m_attacker;
+    std::unique_ptr<RawSipPeer> m_prober; // probes only
+    // Declines a call that rang after its message's probe came back (the stack looked up a host of
+    // the message first, which fails only after the resolver's time-out); its Call-ID is recorded.
+    void declineLateCall();
+
+    QStringList m_rangCallIds; // Call-IDs of the calls that rang
     double m_residentBefore = 0;
     int m_sent = 0;
     int m_rang = 0;
@@ -124,14 +152,23 @@ void TestSipTorture::initTestCase()
         linphone_core_set_dns_servers(m_engine->phone()->core(), servers);
         bctbx_list_free(servers);
     });
-    m_attacker = std::make_unique<RawSipPeer>();
-    QCOMPARE(m_attacker->probe(m_engine->phone()->snapshot().sipPort), 200);
+    m_prober = std::make_unique<RawSipPeer>();
+    QCOMPARE(m_prober->probe(m_engine->phone()->snapshot().sipPort), 200);
     m_residentBefore = residentMiB();
 }
 
 void TestSipTorture::cleanupTestCase()
 {
-    m_attacker.reset();
+    m_prober.reset();
+    if (m_engine) {
+        // The logs stay in the build directory for reading after the run.
+        const QString keep = QStringLiteral(VANTUAI_BINARY_DIR "/torture/");
+        QDir().mkpath(keep);
+        for (const QString &name : {QStringLiteral("core.log"), QStringLiteral("logger")}) {
+            QFile::remove(keep + name);
+            QFile::copy(m_engine->dataDir() + QStringLiteral("/logs/") + name, keep + name);
+        }
+    }
     m_engine.reset();
 }
 
@@ -141,15 +178,26 @@ QString TestSipTorture::coreLog() const
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-bool TestSipTorture::attack(const QByteArray &datagram, std::optional<CallParty> *party)
+void TestSipTorture::note(const QString &what, const QByteArray &message, const QString &outcome)
+{
+    const QStringList verdicts = coreLogVerdicts(coreLog(), QString::fromLatin1(callIdOf(message)));
+    m_summary << QStringLiteral("%1 (%2 bytes): %3; core log: %4")
+                     .arg(what)
+                     .arg(message.size())
+                     .arg(outcome, verdicts.isEmpty() ? QStringLiteral("nothing") : verdicts.join(QStringLiteral(", ")));
+    qInfo("%s", qPrintable(m_summary.last()));
+}
+
+bool TestSipTorture::attack(RawSipPeer &from, const QByteArray &datagram, std::optional<CallParty> *party)
 {
     const quint16 port = m_engine->phone()->snapshot().sipPort;
     const int eventsBefore = int(m_engine->events().size());
     ++m_sent;
-    if (!m_attacker->send(datagram, port))
+    if (!from.send(datagram, port))
         return false;
-    // The probe's answer means the engine has handled the message; a call it started rings by then.
-    const int probe = m_attacker->probe(port);
+    // The probe's answer means the engine has handled the message (one socket, read in order); a
+    // call it started rings by then.
+    const int probe = m_prober->probe(port);
     if (probe != 200) {
         qWarning("probe after the message answered %d", probe);
         return false;
@@ -162,7 +210,13 @@ bool TestSipTorture::attack(const QByteArray &datagram, std::optional<CallParty>
     ++m_rang;
     if (!ringing)
         return true; // rang and ended by the engine itself: nothing to decline
-    m_engine->waitForEvent(LinphoneCallStateIncomingReceived, 10000, eventsBefore);
+    const int ringingAt = m_engine->waitForEvent(LinphoneCallStateIncomingReceived, 10000, eventsBefore);
+    if (ringingAt >= 0) {
+        const std::optional<CallInfo> info =
+            m_engine->phone()->callInfo(m_engine->events().at(ringingAt).value(CallUpdateEvent::call));
+        if (info)
+            m_rangCallIds << info->callIdentifier;
+    }
     if (party) {
         QFuture<std::optional<CallParty>> future = CallParty::ofCurrentCall(m_engine->phone());
         m_engine->waitFor([&] { return future.isFinished(); });
@@ -173,43 +227,58 @@ bool TestSipTorture::attack(const QByteArray &datagram, std::optional<CallParty>
     return true;
 }
 
+void TestSipTorture::declineLateCall()
+{
+    if (m_engine->phone()->isIdle())
+        return;
+    for (qsizetype i = m_engine->events().size() - 1; i >= 0; --i) {
+        if (m_engine->events().at(i).value(CallUpdateEvent::state).toInt() != LinphoneCallStateIncomingReceived)
+            continue;
+        const std::optional<CallInfo> info = m_engine->phone()->callInfo(m_engine->events().at(i).value(CallUpdateEvent::call));
+        if (info)
+            m_rangCallIds << info->callIdentifier;
+        break;
+    }
+    ++m_rang;
+    m_engine->phone()->requestHangup(LinphoneReasonDeclined);
+    m_engine->waitFor([this] { return m_engine->phone()->isIdle(); });
+}
+
 void TestSipTorture::rfc4475Messages_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<bool>("rings");
+    QTest::addColumn<bool>("mustNotRing");
 
-    // Valid requests that start a call ring; everything else must not. The RFC's invalid INVITEs
-    // (and the INVITE that trails dblreq's REGISTER in one datagram) never make the phone ring.
-    const QStringList ringing{"wsinv", "esc01", "longreq", "baddate", "sdp01"};
+    // The RFC's INVITEs that are broken (and the INVITE that trails dblreq's REGISTER in one datagram)
+    // never make the phone ring. Whether a valid one rings is the stack's affair (some name hosts that
+    // it looks up first); if it does, it is declined.
+    const QStringList broken{"badinv01", "clerr", "ncl", "quotbal", "ltgtruri", "lwsruri", "lwsstart", "escruri",
+                             "insuf", "mismatch02", "dblreq"};
     const QDir dir(kTortureDir);
     const QStringList files = dir.entryList({QStringLiteral("*.sip")}, QDir::Files, QDir::Name);
     for (const QString &file : files) {
         const QString name = file.chopped(4);
-        QTest::newRow(qPrintable(name)) << name << ringing.contains(name);
+        QTest::newRow(qPrintable(name)) << name << broken.contains(name);
     }
 }
 
 void TestSipTorture::rfc4475Messages()
 {
     QFETCH(QString, file);
-    QFETCH(bool, rings);
+    QFETCH(bool, mustNotRing);
 
     const QByteArray message = loadTortureMessage(file);
     QVERIFY(!message.isEmpty());
     QVERIFY2(message.size() < 65507, "does not fit a UDP datagram");
-    const qsizetype logFrom = coreLog().size();
+    declineLateCall();
+    RawSipPeer attacker;
     std::optional<CallParty> party;
-    const bool rang = attack(message, &party);
+    const bool rang = attack(attacker, message, &party);
     QVERIFY2(m_engine->phone()->phoneRunAble() == 1, "engine stopped");
     QVERIFY(m_engine->phone()->isIdle());
-    const QStringList verdicts = coreLogVerdicts(coreLog(), logFrom);
-    m_summary << QStringLiteral("%1 (%2 bytes): %3; core log: %4")
-                     .arg(file)
-                     .arg(message.size())
-                     .arg(rang ? QStringLiteral("rang, declined") : QStringLiteral("no call"))
-                     .arg(verdicts.isEmpty() ? QStringLiteral("-") : verdicts.join(QStringLiteral(", ")));
-    qInfo("%s", qPrintable(m_summary.last()));
-    QCOMPARE(rang, rings);
+    note(file, message, rang ? QStringLiteral("rang, declined") : QStringLiteral("no call"));
+    if (mustNotRing)
+        QVERIFY(!rang);
     if (rang) {
         QVERIFY(party.has_value());
         // Whatever the far end sent, the screen shows a name (the labels are plain text in the document).
@@ -279,13 +348,15 @@ void TestSipTorture::ownMessages()
     QFETCH(QString, organization);
     QFETCH(QStringList, logLines);
 
+    declineLateCall();
     const QByteArray callId = "own-" + QByteArray::number(m_sent) + "@127.0.0.1";
-    const QByteArray invite = m_attacker->invite(callId, m_engine->phone()->snapshot().sipPort, kUser.toLatin1(),
-                                                 fromDisplay, headers);
+    RawSipPeer attacker;
+    const QByteArray invite = attacker.invite(callId, m_engine->phone()->snapshot().sipPort, kUser.toLatin1(),
+                                              fromDisplay, headers);
     QVERIFY(invite.size() < 65507);
     const qsizetype programLogFrom = m_engine->logText().size();
     std::optional<CallParty> party;
-    QVERIFY2(attack(invite, &party), "the INVITE did not ring");
+    QVERIFY2(attack(attacker, invite, &party), "the INVITE did not ring");
     QVERIFY(party.has_value());
     QCOMPARE(party->name, name);
     QCOMPARE(party->organization, organization);
@@ -301,19 +372,104 @@ void TestSipTorture::ownMessages()
         QVERIFY2(programLog.contains(line), qPrintable(line));
         said << programLog.mid(programLog.indexOf(line)).section(QLatin1Char('\n'), 0, 0);
     }
-    m_summary << QStringLiteral("%1 (%2 bytes): rang, declined; program log: %3")
-                     .arg(QString::fromLatin1(QTest::currentDataTag()))
-                     .arg(invite.size())
-                     .arg(said.isEmpty() ? QStringLiteral("-") : said.join(QStringLiteral(" | ")));
-    qInfo("%s", qPrintable(m_summary.last()));
+    note(QString::fromLatin1(QTest::currentDataTag()), invite,
+         QStringLiteral("rang, declined; program log: %1")
+             .arg(said.isEmpty() ? QStringLiteral("nothing") : said.join(QStringLiteral(" | "))));
+}
+
+// Requests of other methods from any host, outside any dialog: each gets a final answer, none rings,
+// and a MESSAGE never reaches the core's chat code, which the phone has switched off (an incoming
+// MESSAGE once crashed the engine in the core's chat storage).
+void TestSipTorture::otherRequests_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QList<QByteArray>>("headers");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+
+    const QByteArray composing = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><isComposing "
+                                 "xmlns=\"urn:ietf:params:xml:ns:im-iscomposing\"><state>active</state></isComposing>";
+    const QByteArray imdn = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><imdn xmlns=\"urn:ietf:params:xml:ns:imdn\">"
+                            "<message-id>x</message-id><datetime>2024-04-01T12:00:00Z</datetime>"
+                            "<delivery-notification><status><delivered/></status></delivery-notification></imdn>";
+    QTest::newRow("MESSAGE text") << QByteArray("MESSAGE") << QList<QByteArray>{} << QByteArray("text/plain")
+                                  << QByteArray("<img src=http://127.0.0.1:9/x.png> こんにちは");
+    QTest::newRow("MESSAGE is-composing") << QByteArray("MESSAGE") << QList<QByteArray>{}
+                                          << QByteArray("application/im-iscomposing+xml") << composing;
+    QTest::newRow("MESSAGE delivery notice") << QByteArray("MESSAGE") << QList<QByteArray>{}
+                                             << QByteArray("message/imdn+xml") << imdn;
+    QTest::newRow("MESSAGE invalid UTF-8") << QByteArray("MESSAGE") << QList<QByteArray>{} << QByteArray("text/plain")
+                                           << QByteArray("\xff\xfe\xc3");
+    QTest::newRow("SUBSCRIBE presence") << QByteArray("SUBSCRIBE")
+                                        << QList<QByteArray>{"Event: presence", "Expires: 3600"} << QByteArray()
+                                        << QByteArray();
+    QTest::newRow("SUBSCRIBE conference") << QByteArray("SUBSCRIBE")
+                                          << QList<QByteArray>{"Event: conference", "Expires: 3600"} << QByteArray()
+                                          << QByteArray();
+    QTest::newRow("NOTIFY refer") << QByteArray("NOTIFY")
+                                  << QList<QByteArray>{"Event: refer", "Subscription-State: active;expires=60"}
+                                  << QByteArray("message/sipfrag") << QByteArray("SIP/2.0 200 OK");
+    QTest::newRow("REFER") << QByteArray("REFER") << QList<QByteArray>{"Refer-To: <sip:9999@127.0.0.1:9>"}
+                           << QByteArray() << QByteArray();
+    QTest::newRow("INFO key tone") << QByteArray("INFO") << QList<QByteArray>{} << QByteArray("application/dtmf-relay")
+                                   << QByteArray("Signal=5\r\nDuration=160\r\n");
+    QTest::newRow("PUBLISH") << QByteArray("PUBLISH") << QList<QByteArray>{"Event: presence", "Expires: 60"}
+                             << QByteArray("application/pidf+xml") << QByteArray("<presence/>");
+    QTest::newRow("UPDATE") << QByteArray("UPDATE") << QList<QByteArray>{} << QByteArray() << QByteArray();
+    QTest::newRow("BYE") << QByteArray("BYE") << QList<QByteArray>{} << QByteArray() << QByteArray();
+    QTest::newRow("CANCEL") << QByteArray("CANCEL") << QList<QByteArray>{} << QByteArray() << QByteArray();
+    QTest::newRow("PRACK") << QByteArray("PRACK") << QList<QByteArray>{"RAck: 1 1 INVITE"} << QByteArray()
+                           << QByteArray();
+}
+
+void TestSipTorture::otherRequests()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QList<QByteArray>, headers);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+
+    declineLateCall();
+    const QByteArray callId = "other-" + QByteArray::number(m_sent) + "@127.0.0.1";
+    RawSipPeer attacker;
+    const QByteArray request = attacker.request(method, callId, m_engine->phone()->snapshot().sipPort,
+                                                kUser.toLatin1(), "\"佐藤 花子\" ", headers, contentType, body);
+    QVERIFY(!attack(attacker, request, nullptr));
+    QCOMPARE(m_engine->phone()->phoneRunAble(), 1);
+    // The engine's final answer reached the sender (the Via names it) by the time the probe came back.
+    int answer = 0;
+    for (const QByteArray &datagram : attacker.received())
+        if (datagram.startsWith("SIP/2.0 ") && datagram.contains(callId) && !datagram.startsWith("SIP/2.0 1"))
+            answer = datagram.mid(8, 3).toInt();
+    note(QString::fromLatin1(QTest::currentDataTag()), request, QStringLiteral("no call, answered %1").arg(answer));
+    QVERIFY2(answer >= 200, "the request got no final answer");
+    // Chat is off: a MESSAGE is refused before the core's chat code sees it.
+    if (method == "MESSAGE")
+        QCOMPARE(answer, 501);
 }
 
 void TestSipTorture::engineStillServesAfterTheAttack()
 {
     QCOMPARE(m_engine->phone()->phoneRunAble(), 1);
-    // Registered since the start: no other registration state was reported.
-    for (const auto &registration : m_engine->registrations())
-        QCOMPARE(registration.first, int(LinphoneRegistrationOk));
+    declineLateCall();
+    // No broken INVITE rang, not even late.
+    for (const QString &callId : std::as_const(m_rangCallIds))
+        for (const char *broken : {"badinv01", "clerr", "ncl", "quotbal", "ltgtruri", "lwsruri", "lwsstart", "escruri",
+                                   "insuf", "mismatch02", "dblreq"})
+            QVERIFY2(!callId.startsWith(QLatin1String(broken)), qPrintable(callId));
+    // Registered since the start: after the first Ok only refreshes (Progress, Ok), and Ok last.
+    const QList<QPair<int, QString>> &registrations = m_engine->registrations();
+    int firstOk = -1;
+    for (int i = 0; i < registrations.size(); ++i) {
+        const int state = registrations.at(i).first;
+        if (firstOk < 0 && state == LinphoneRegistrationOk)
+            firstOk = i;
+        else if (firstOk >= 0)
+            QVERIFY2(state == LinphoneRegistrationOk || state == LinphoneRegistrationProgress,
+                     qPrintable(QStringLiteral("registration state %1").arg(state)));
+    }
+    QVERIFY(firstOk >= 0);
+    QCOMPARE(registrations.last().first, int(LinphoneRegistrationOk));
 
     // The next normal call, through the proxy (which finds the engine only while it is registered),
     // rings with the PBX's caller details and the caller hears 180.
@@ -335,8 +491,11 @@ void TestSipTorture::engineStillServesAfterTheAttack()
     QCOMPARE(caller.trace().receivedStatusCodes().last(), 603);
 
     const double residentAfter = residentMiB();
-    qInfo("[torture] messages sent: %d, calls that rang (declined): %d, engine survived all: yes", m_sent, m_rang);
-    qInfo("[torture] resident memory of the test process (engine inside): before %.1f MiB, after %.1f MiB (%+.1f MiB)",
+    for (const QString &line : std::as_const(m_summary))
+        figure("[torture] %s", qPrintable(line));
+    figure("[torture] messages sent: %d, calls that rang (declined): %d (%s), engine survived all: yes", m_sent,
+          m_rang, qPrintable(m_rangCallIds.join(QStringLiteral(", "))));
+    figure("[torture] resident memory of the test process (engine inside): before %.1f MiB, after %.1f MiB (%+.1f MiB)",
           m_residentBefore, residentAfter, residentAfter - m_residentBefore);
 }
 

@@ -41,13 +41,14 @@ int RawSipPeer::probe(quint16 toPort, int timeoutMs)
         "CSeq: 1 OPTIONS\r\nMax-Forwards: 70\r\nContent-Length: 0\r\n\r\n";
     if (!send(options, toPort))
         return 0;
+    const QByteArray callIdLine = QByteArray("Call-ID: ") + callId;
     static const QRegularExpression statusLine(QStringLiteral("^SIP/2\\.0 ([2-6]\\d\\d) "));
     int code = 0;
     waitUntil([&] {
         readPending();
         for (const QByteArray &datagram : std::as_const(m_received)) {
             const QRegularExpressionMatch match = statusLine.match(QString::fromLatin1(datagram));
-            if (match.hasMatch() && datagram.contains("Call-ID: " + callId)) {
+            if (match.hasMatch() && datagram.contains(callIdLine)) {
                 code = match.captured(1).toInt();
                 return true;
             }
@@ -60,19 +61,31 @@ int RawSipPeer::probe(quint16 toPort, int timeoutMs)
 QByteArray RawSipPeer::invite(const QByteArray &callId, quint16 toPort, const QByteArray &user,
                               const QByteArray &fromDisplay, const QList<QByteArray> &extraHeaders) const
 {
-    const QByteArray port = QByteArray::number(this->port());
-    const QByteArray to = "sip:" + user + "@127.0.0.1:" + QByteArray::number(toPort);
     const QByteArray body = "v=0\r\no=caller 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
                             "m=audio 9 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
-    QByteArray message = "INVITE " + to + " SIP/2.0\r\n"
-        "Via: SIP/2.0/UDP 127.0.0.1:" + port + ";rport;branch=z9hG4bK-" + callId + "\r\n"
-        "From: " + fromDisplay + "<sip:0312345678@127.0.0.1:" + port + ">;tag=" + callId + "\r\n"
+    return request("INVITE", callId, toPort, user, fromDisplay, extraHeaders, "application/sdp", body);
+}
+
+QByteArray RawSipPeer::request(const QByteArray &method, const QByteArray &callId, quint16 toPort,
+                               const QByteArray &user, const QByteArray &fromDisplay,
+                               const QList<QByteArray> &extraHeaders, const QByteArray &contentType,
+                               const QByteArray &body) const
+{
+    const QByteArray port = QByteArray::number(this->port());
+    const QByteArray to = "sip:" + user + "@127.0.0.1:" + QByteArray::number(toPort);
+    // Branch and tag are tokens: the Call-ID without its "@host".
+    const QByteArray token = callId.left(callId.indexOf('@'));
+    QByteArray message = method + " " + to + " SIP/2.0\r\n"
+        "Via: SIP/2.0/UDP 127.0.0.1:" + port + ";rport;branch=z9hG4bK-" + token + "\r\n"
+        "From: " + fromDisplay + "<sip:0312345678@127.0.0.1:" + port + ">;tag=" + token + "\r\n"
         "To: <" + to + ">\r\n"
         "Call-ID: " + callId + "\r\n"
-        "CSeq: 1 INVITE\r\nMax-Forwards: 70\r\n"
+        "CSeq: 1 " + method + "\r\nMax-Forwards: 70\r\n"
         "Contact: <sip:0312345678@127.0.0.1:" + port + ">\r\n";
     for (const QByteArray &header : extraHeaders)
         message += header + "\r\n";
-    message += "Content-Type: application/sdp\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+    if (!body.isEmpty())
+        message += "Content-Type: " + contentType + "\r\n";
+    message += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
     return message + body;
 }

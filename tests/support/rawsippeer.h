@@ -25,6 +25,10 @@ public:
     // are whole header lines (without line end).
     QByteArray invite(const QByteArray &callId, quint16 toPort, const QByteArray &user,
                       const QByteArray &fromDisplay, const QList<QByteArray> &extraHeaders) const;
+    // Any request outside a dialog, built the same way; contentType and body only when body is given.
+    QByteArray request(const QByteArray &method, const QByteArray &callId, quint16 toPort, const QByteArray &user,
+                       const QByteArray &fromDisplay, const QList<QByteArray> &extraHeaders,
+                       const QByteArray &contentType = {}, const QByteArray &body = {}) const;
 
 private:
     void readPending();

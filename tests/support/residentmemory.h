@@ -5,3 +5,11 @@
 // Resident memory (VmRSS of /proc/<pid>/status) in MiB; this process when pid is 0. 0 when unknown.
 // For the figures the attack tests print; never asserted as a bound inside the test command.
 double residentMiB(qint64 pid = 0);
+
+// Bytes the allocator (glibc malloc) has handed out and not yet got back, in MiB: tells memory that is
+// still held from memory that was freed but not returned to the system.
+double heapInUseMiB();
+
+// Hands the allocator's free memory back to the system (malloc_trim) and then measures residentMiB():
+// the memory the process still uses, without what glibc keeps cached in its arenas after a peak.
+double residentAfterTrimMiB();
