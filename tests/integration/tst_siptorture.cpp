@@ -130,6 +130,7 @@ private:
 
     QStringList m_rangCallIds; // Call-IDs of the calls that rang
     double m_residentBefore = 0;
+    double m_trimmedBefore = 0;
     int m_sent = 0;
     int m_rang = 0;
     QStringList m_summary;
@@ -155,6 +156,7 @@ void TestSipTorture::initTestCase()
     m_prober = std::make_unique<RawSipPeer>();
     QCOMPARE(m_prober->probe(m_engine->phone()->snapshot().sipPort), 200);
     m_residentBefore = residentMiB();
+    m_trimmedBefore = residentAfterTrimMiB();
 }
 
 void TestSipTorture::cleanupTestCase()
@@ -491,12 +493,16 @@ void TestSipTorture::engineStillServesAfterTheAttack()
     QCOMPARE(caller.trace().receivedStatusCodes().last(), 603);
 
     const double residentAfter = residentMiB();
+    const double trimmedAfter = residentAfterTrimMiB();
     for (const QString &line : std::as_const(m_summary))
         figure("[torture] %s", qPrintable(line));
     figure("[torture] messages sent: %d, calls that rang (declined): %d (%s), engine survived all: yes", m_sent,
           m_rang, qPrintable(m_rangCallIds.join(QStringLiteral(", "))));
     figure("[torture] resident memory of the test process (engine inside): before %.1f MiB, after %.1f MiB (%+.1f MiB)",
           m_residentBefore, residentAfter, residentAfter - m_residentBefore);
+    figure("[torture] the same after returning the allocator's free memory (malloc_trim): before %.1f MiB, after "
+           "%.1f MiB (%+.1f MiB)",
+           m_trimmedBefore, trimmedAfter, trimmedAfter - m_trimmedBefore);
 }
 
 QTEST_GUILESS_MAIN(TestSipTorture)
