@@ -31,6 +31,10 @@ namespace {
 const QString kUser = QStringLiteral("1001");
 const QString kPassword = QStringLiteral("pw1001");
 const QString kTortureDir = QStringLiteral(VANTUAI_SOURCE_DIR "/tests/integration/sip-torture/");
+// The RFC's broken INVITEs (and dblreq, whose INVITE trails a REGISTER in one datagram), by file name,
+// which their Call-IDs start with: none may make the phone ring.
+const QStringList kBrokenInvites{"badinv01", "clerr", "ncl", "quotbal", "ltgtruri", "lwsruri", "lwsstart", "escruri",
+                                 "insuf", "mismatch02", "dblreq"};
 
 // A message file in the RFC's notation (see sip-torture/README) as the bytes that go on the wire.
 QByteArray loadTortureMessage(const QString &name)
@@ -127,6 +131,8 @@ private:
     // Declines a call that rang after its message's probe came back (the stack looked up a host of
     // the message first, which fails only after the resolver's time-out); its Call-ID is recorded.
     void declineLateCall();
+    // Records the Call-ID of the call whose IncomingReceived event is at this index (none for -1).
+    void recordRingingCall(int eventIndex);
 
     QStringList m_rangCallIds; // Call-IDs of the calls that rang
     double m_residentBefore = 0;
@@ -201,7 +207,8 @@ bool TestSipTorture::attack(RawSipPeer &from, const QByteArray &datagram, std::o
     // call it started rings by then.
     const int probe = m_prober->probe(port);
     if (probe != 200) {
-        qWarning("probe after the message answered %d", probe);
+        QTest::qFail(qPrintable(QStringLiteral("the engine answered the probe after the message with %1").arg(probe)),
+                     __FILE__, __LINE__);
         return false;
     }
     // The engine published a ringing call before it answered the probe; its event is queued to us.
@@ -212,13 +219,7 @@ bool TestSipTorture::attack(RawSipPeer &from, const QByteArray &datagram, std::o
     ++m_rang;
     if (!ringing)
         return true; // rang and ended by the engine itself: nothing to decline
-    const int ringingAt = m_engine->waitForEvent(LinphoneCallStateIncomingReceived, 10000, eventsBefore);
-    if (ringingAt >= 0) {
-        const std::optional<CallInfo> info =
-            m_engine->phone()->callInfo(m_engine->events().at(ringingAt).value(CallUpdateEvent::call));
-        if (info)
-            m_rangCallIds << info->callIdentifier;
-    }
+    recordRingingCall(m_engine->waitForEvent(LinphoneCallStateIncomingReceived, 10000, eventsBefore));
     if (party) {
         QFuture<std::optional<CallParty>> future = CallParty::ofCurrentCall(m_engine->phone());
         m_engine->waitFor([&] { return future.isFinished(); });
@@ -229,18 +230,25 @@ bool TestSipTorture::attack(RawSipPeer &from, const QByteArray &datagram, std::o
     return true;
 }
 
+void TestSipTorture::recordRingingCall(int eventIndex)
+{
+    if (eventIndex < 0)
+        return;
+    const std::optional<CallInfo> info =
+        m_engine->phone()->callInfo(m_engine->events().at(eventIndex).value(CallUpdateEvent::call));
+    if (info)
+        m_rangCallIds << info->callIdentifier;
+}
+
 void TestSipTorture::declineLateCall()
 {
     if (m_engine->phone()->isIdle())
         return;
-    for (qsizetype i = m_engine->events().size() - 1; i >= 0; --i) {
-        if (m_engine->events().at(i).value(CallUpdateEvent::state).toInt() != LinphoneCallStateIncomingReceived)
-            continue;
-        const std::optional<CallInfo> info = m_engine->phone()->callInfo(m_engine->events().at(i).value(CallUpdateEvent::call));
-        if (info)
-            m_rangCallIds << info->callIdentifier;
-        break;
-    }
+    int last = -1;
+    for (int i = 0; i < m_engine->events().size(); ++i)
+        if (m_engine->events().at(i).value(CallUpdateEvent::state).toInt() == LinphoneCallStateIncomingReceived)
+            last = i;
+    recordRingingCall(last);
     ++m_rang;
     m_engine->phone()->requestHangup(LinphoneReasonDeclined);
     m_engine->waitFor([this] { return m_engine->phone()->isIdle(); });
@@ -254,13 +262,11 @@ void TestSipTorture::rfc4475Messages_data()
     // The RFC's INVITEs that are broken (and the INVITE that trails dblreq's REGISTER in one datagram)
     // never make the phone ring. Whether a valid one rings is the stack's affair (some name hosts that
     // it looks up first); if it does, it is declined.
-    const QStringList broken{"badinv01", "clerr", "ncl", "quotbal", "ltgtruri", "lwsruri", "lwsstart", "escruri",
-                             "insuf", "mismatch02", "dblreq"};
     const QDir dir(kTortureDir);
     const QStringList files = dir.entryList({QStringLiteral("*.sip")}, QDir::Files, QDir::Name);
     for (const QString &file : files) {
         const QString name = file.chopped(4);
-        QTest::newRow(qPrintable(name)) << name << broken.contains(name);
+        QTest::newRow(qPrintable(name)) << name << kBrokenInvites.contains(name);
     }
 }
 
@@ -456,9 +462,8 @@ void TestSipTorture::engineStillServesAfterTheAttack()
     declineLateCall();
     // No broken INVITE rang, not even late.
     for (const QString &callId : std::as_const(m_rangCallIds))
-        for (const char *broken : {"badinv01", "clerr", "ncl", "quotbal", "ltgtruri", "lwsruri", "lwsstart", "escruri",
-                                   "insuf", "mismatch02", "dblreq"})
-            QVERIFY2(!callId.startsWith(QLatin1String(broken)), qPrintable(callId));
+        for (const QString &broken : kBrokenInvites)
+            QVERIFY2(!callId.startsWith(broken), qPrintable(callId));
     // Registered since the start: after the first Ok only refreshes (Progress, Ok), and Ok last.
     const QList<QPair<int, QString>> &registrations = m_engine->registrations();
     int firstOk = -1;
