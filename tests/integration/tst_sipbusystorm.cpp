@@ -151,6 +151,11 @@ void TestSipBusyStorm::stormIsRefusedAndTheCallGoesOn()
     const double heapAfter = heapInUseMiB();
     const double trimmedAfter = residentAfterTrimMiB();
 
+    // The core keeps no log of the refused calls in memory (without it, every call grew the process).
+    const int callLogs = m_engine->phone()->runOnEngine(
+        [this] { return int(bctbx_list_size(linphone_core_get_call_logs(m_engine->phone()->core()))); });
+    QCOMPARE(callLogs, 0);
+
     // The call in progress was not disturbed: still talking, media still arriving, the far end still
     // in its call.
     QCOMPARE(m_engine->phone()->currentCallHoldState(), 0);
