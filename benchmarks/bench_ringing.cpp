@@ -140,11 +140,6 @@ Usage usageOf(qint64 pid)
 }
 
 
-double residentMiBOf(qint64 pid)
-{
-    return qMax(0L, residentKiB(pid)) / 1024.0;
-}
-
 void spin(int ms)
 {
     QElapsedTimer timer;
@@ -227,7 +222,7 @@ ProgramIdle measureProgramIdle(const KamailioServer &kamailio, const QString &us
     result.measured = true;
     result.cpuPercent = 100.0 * (after.cpuSeconds - before.cpuSeconds) / seconds;
     result.wakeUps = double(after.switches - before.switches) / seconds;
-    result.rssMiB = residentMiBOf(program.pid());
+    result.rssMiB = residentMiB(program.pid());
     program.stop();
     return result;
 }
@@ -288,9 +283,9 @@ int main(int argc, char **argv)
         theirs += ringRound(linphonec.sipPort(), kLinphonecUser, calls);
         linphonec.output(); // reads its pipe: a full pipe would stop it
         if (round == 0)
-            rssAfterWarmUp = residentMiBOf(self);
+            rssAfterWarmUp = residentMiB(self);
     }
-    const double rssAfterRounds = residentMiBOf(self);
+    const double rssAfterRounds = residentMiB(self);
 
     // Screen action -> message on the wire, each at the caller: the decline of a ringing call (603), and
     // on answered calls the answer (200 to the INVITE), the hold (the re-INVITE) and the hang-up (BYE).

@@ -110,18 +110,3 @@ QJsonObject SettingData::parseJsonObject(QNetworkReply *reply)
 {
     return parseJsonObject(replyBody(reply));
 }
-
-QJsonObject SettingData::parseJsonObject(const QByteArray &text)
-{
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(QString::fromUtf8(text).toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        qDebug().noquote() << "Invalid JSON...\n" + QString::fromUtf8(text);
-        return QJsonObject();
-    }
-    if (!document.isObject()) {
-        qDebug().noquote() << "Document is not an object" + QString::fromUtf8(text);
-        return QJsonObject();
-    }
-    return document.object();
-}

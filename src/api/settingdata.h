@@ -72,6 +72,9 @@ public:
     // Whether url is on the configured account server (https, same host and port as ai_server_addr):
     // only there do the cookie and the service credential go.
     bool isAccountServerUrl(const QString &url) const;
+    // Whether an answer reports success: `success` is the JSON value true, or (unless booleanOnly) the
+    // text "true".
+    static bool answerSucceeded(const QJsonObject &answer, bool booleanOnly = false);
 
     // Sign-in with the stored e-mail and password. silent: the re-login after an expired cookie
     // (no result signal on success, signed out when the server refuses).
@@ -142,7 +145,6 @@ private:
         bool booleanSuccessOnly = false;
     };
 
-    static bool answerSucceeded(const QJsonObject &answer, bool booleanOnly = false);
     QString serviceUrl(const QString &path) const;
     // Sends a request of a signed-in operation (with ai_cookie) and runs the common reply handling.
     void sendServiceRequest(const QString &operation, const QString &method, const QString &url,

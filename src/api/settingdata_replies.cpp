@@ -9,15 +9,6 @@
 #include <QNetworkReply>
 #include <QTimer>
 
-// `success` is the JSON value true, or (unless only a boolean counts) the text "true".
-bool SettingData::answerSucceeded(const QJsonObject &answer, bool booleanOnly)
-{
-    const QJsonValue value = answer.value(QStringLiteral("success"));
-    if (value.isBool())
-        return value.toBool();
-    return !booleanOnly && value.isString() && value.toString() == QLatin1String("true");
-}
-
 bool SettingData::passesSignedInGuard(const QString &operation)
 {
     if (accountValue(SettingKeys::accountLogin) == QLatin1String("true"))

@@ -48,6 +48,8 @@ Rectangle {
         Text {
             textFormat: Text.PlainText
             objectName: "sub2Label"
+            // The far end's number: never read as markup.
+            textFormat: Text.PlainText
             visible: root.numberString === ""
             anchors.fill: parent
             horizontalAlignment: Text.AlignHCenter

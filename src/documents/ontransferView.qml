@@ -38,6 +38,8 @@ Rectangle {
         Text {
             textFormat: Text.PlainText
             objectName: "sub2Label"
+            // The far end's number: never read as markup.
+            textFormat: Text.PlainText
             anchors.fill: parent
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter

@@ -286,7 +286,14 @@ void SipPhone::createCore()
     // codec that an audio-only phone does not need.
     linphone_factory_set_msplugins_dir(factory,
                                        (m_options.programDir + QStringLiteral("/msplugins")).toLocal8Bit().constData());
-    m_core = linphone_factory_create_core_3(factory, configPath.toLocal8Bit().constData(), nullptr, nullptr);
+    // The core keeps the log of every call it saw in memory for as long as it runs when it has no
+    // call-log database (the account server keeps the history here): a day of calls, or a storm of
+    // refused INVITEs, only grew the process. No call log is kept; the setting is read only while
+    // the core is created.
+    LinphoneConfig *coreConfig = linphone_factory_create_config(factory, configPath.toLocal8Bit().constData());
+    linphone_config_set_int(coreConfig, "misc", "history_max_size", 0);
+    m_core = linphone_factory_create_core_with_config_3(factory, coreConfig, nullptr);
+    linphone_config_unref(coreConfig);
 
     m_deviceId = Utility::machineId();
     linphone_core_set_user_agent(m_core, (userAgentName + QLatin1Char(' ') + identifierPrefix + m_deviceId).toLatin1().constData(),
@@ -337,6 +344,10 @@ void SipPhone::createCore()
     linphone_config_set_string(config, "storage", "uri", "null");
     linphone_config_set_string(config, "storage", "call_logs_db_uri", "null");
     linphone_core_set_zrtp_secrets_file(m_core, ":memory:");
+    // The phone has no chat. Without the main database the core's chat code dereferences its missing
+    // database session for every incoming MESSAGE (a SIP MESSAGE from any host that reached the port
+    // crashed the engine thread); refused here, the core answers 501 before it gets that far.
+    linphone_core_disable_chat(m_core, LinphoneReasonNotImplemented);
     linphone_core_start(m_core);
 
     // The random port is chosen inside start.

@@ -81,6 +81,9 @@ inline const QString logNotMatchCall = QStringLiteral("[CallManager] not match c
 inline const QString logCurrentCallEnd = QStringLiteral("[SipPhone] current call end");
 inline const QString logCallerLeftDuringTransfer = QStringLiteral("[SipPhone] 保留転送中に発信元から切断");
 inline const QString callerJsonError = QStringLiteral("[OnCallView::viewWillAppear] JSON parsing error: %1");
+// A caller header that parses but is not what the PBX sends: what was left out of the call's record.
+inline const QString callerNotObject = QStringLiteral("[SipPhone] caller header is no JSON object, ignored");
+inline const QString callerMemberNotText = QStringLiteral("[SipPhone] caller header member %1 is no text, ignored");
 
 // Log lines: served requests
 inline const QString logHangup = QStringLiteral("[SipPhone]hangup");

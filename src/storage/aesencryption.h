@@ -3,13 +3,13 @@
 #include <QByteArray>
 #include <QObject>
 
-#include <array>
 #include <cstdint>
 
 // AES (FIPS-197) decryption in ECB and CBC mode (NIST SP 800-38A) with zero, PKCS#7 or ISO/IEC
-// 7816-4 padding. Our own implementation: the program links no crypto library. The program only
-// ever opens the SIP password with it (AES_256, CBC, PKCS7); the other levels and paddings exist
-// because they cost nothing beyond the tables.
+// 7816-4 padding. The block cipher itself is OpenSSL's EVP interface (constant-time, audited code,
+// hardware AES where the processor has it); this class keeps the program's interface around it and
+// removes the padding itself. The program only ever opens the SIP password with it (AES_256, CBC,
+// PKCS7); the other levels and paddings exist because they cost nothing.
 //
 // Stateless apart from its configuration; each use creates its own object, so it is safe on any
 // thread as long as one object is not shared.
@@ -45,15 +45,10 @@ public:
     int rounds() const { return m_nr; }
 
 private:
-    using Block = std::array<uint8_t, kBlockLen>;
-
-    QByteArray expandKey(const QByteArray &key) const;
-    Block invCipher(const Block &in, const QByteArray &expandedKey) const;
-
+    Aes m_level;
     int m_nk;      // key words
     int m_keyLen;  // key bytes
     int m_nr;      // rounds
-    int m_expandedKeyLen;
     Mode m_mode;
     Padding m_padding;
 };

@@ -112,6 +112,12 @@ private Q_SLOTS:
         QTest::newRow("caller name of 1 500 characters is cut for the header")
             << QStringList{"caller_json", QStringLiteral("{\"name\":\"%1\",\"number\":\"0312345678\"}").arg(QString(1500, QChar(0x5C71)))}
             << 1 << QStringList{QString(63, QChar(0x5C71)) + QChar(0x2026), "0312345678", "", ""} << false;
+        QTest::newRow("markup in the caller's name and company is shown as text")
+            << QStringList{"caller_json", QStringLiteral("{\"name\":\"<img src=http://127.0.0.1:9/x.png><b>太郎</b>\","
+                                                         "\"organization\":\"<a href='http://127.0.0.1:9/'>社</a>\","
+                                                         "\"number\":\"<i>03</i><img src=http://127.0.0.1:9/n.png>\"}")}
+            << 1 << QStringList{"<img src=http://127.0.0.1:9/x.png><b>太郎</b>", "<a href='http://127.0.0.1:9/'>社</a>",
+                                "<i>03</i><img src=http://127.0.0.1:9/n.png>", ""} << false;
         QTest::newRow("anonymous without display name")
             << QStringList{"from_display", "", "from_user", "anonymous", "caller_hdr", "X-No-Caller"} << 2
             << QStringList{"非通知設定", "", "", ""} << false;
@@ -137,6 +143,15 @@ private Q_SLOTS:
         QCOMPARE((QStringList{prop("mainLabel").toString(), prop("sub1Label").toString(),
                               prop("sub2Label").toString(), prop("sub3Label").toString()}),
                  labels);
+        // The header lines draw the far end's texts as plain text: markup is never interpreted (no
+        // image fetched, no link), whatever the caller sends.
+        const QStringList lines{"mainLabelText", "sub1LabelText", "sub2Label", "sub3LabelText"};
+        for (int i = 0; i < lines.size(); ++i) {
+            const QObject *text = page()->findChild<QObject *>(lines.at(i));
+            QVERIFY2(text, qPrintable(lines.at(i)));
+            QCOMPARE(text->property("textFormat").toInt(), 0); // Text.PlainText
+            QCOMPARE(text->property("text").toString(), labels.at(i));
+        }
         if (QTest::currentDataTag() == QByteArray("PBX caller header, two outbound numbers: scenario(AI number)"))
             shoot(popup()->onCallView(), QStringLiteral("oncall_ringing"));
 

@@ -121,6 +121,15 @@ void EngineFixture::stopEngine()
     m_phone.reset();
 }
 
+void EngineFixture::forgetEvents()
+{
+    m_events.clear();
+    m_events.squeeze();
+    QMutexLocker locker(&m_runAbleMutex);
+    m_runAbleAtEvents.clear();
+    m_runAbleAtEvents.squeeze();
+}
+
 bool EngineFixture::waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
     return waitUntil(condition, timeoutMs);

@@ -55,6 +55,9 @@ public:
     RecordingSoundSink &sounds() { return *m_sounds; }
     const QList<QPair<int, QString>> &registrations() const { return m_registrations; }
     const QList<CallUpdate> &events() const { return m_events; }
+    // Drops the events recorded so far (a long run's memory figures then show the engine's growth,
+    // not this record's); indexes from before no longer apply.
+    void forgetEvents();
     // phoneRunAble() as the engine thread saw it when it emitted each event.
     QList<int> runAbleAtEvents() const;
     int incomingSignals() const { return m_incoming; }

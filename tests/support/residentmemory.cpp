@@ -2,6 +2,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QString>
+
+#include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
 
 long residentKiB(qint64 pid)
 {
@@ -18,4 +23,43 @@ long residentKiB(qint64 pid)
 long residentKiBOfSelf()
 {
     return residentKiB(QCoreApplication::applicationPid());
+}
+
+double residentMiB(qint64 pid)
+{
+    const long kib = residentKiB(pid > 0 ? pid : QCoreApplication::applicationPid());
+    return kib > 0 ? kib / 1024.0 : 0;
+}
+
+double heapInUseMiB()
+{
+    // malloc_info() reports every arena (each thread allocates from its own), mallinfo2() only the
+    // main one. In use = what the arenas hold from the system, less their free chunks, plus mmapped
+    // blocks; the totals after the last heap are the sums over all arenas.
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *stream = open_memstream(&text, &size);
+    if (!stream)
+        return 0;
+    malloc_info(0, stream);
+    std::fclose(stream);
+    const QByteArray xml(text, qsizetype(size));
+    std::free(text);
+    const qsizetype totals = xml.lastIndexOf("</heap>");
+    auto value = [&](const QByteArray &element) -> double {
+        const qsizetype at = xml.indexOf(element, totals);
+        if (at < 0)
+            return 0;
+        const qsizetype sizeAt = xml.indexOf("size=\"", at) + 6;
+        return xml.mid(sizeAt, xml.indexOf('"', sizeAt) - sizeAt).toDouble();
+    };
+    const double inUse = value("<system type=\"current\"") - value("<total type=\"fast\"")
+        - value("<total type=\"rest\"") + value("<total type=\"mmap\"");
+    return inUse / (1024.0 * 1024.0);
+}
+
+double residentAfterTrimMiB()
+{
+    malloc_trim(0);
+    return residentMiB();
 }

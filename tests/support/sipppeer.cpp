@@ -96,6 +96,10 @@ bool SippPeer::start()
                      QStringLiteral("-trace_logs"), QStringLiteral("-log_file"), logFile(),
                      QStringLiteral("-timeout"), QString::number(m_timeoutSeconds),
                      QStringLiteral("-timeout_error")};
+    if (m_limit > 0)
+        args << QStringLiteral("-l") << QString::number(m_limit);
+    if (m_rate > 0)
+        args << QStringLiteral("-r") << QString::number(m_rate);
     if (!m_authUser.isEmpty())
         args << QStringLiteral("-au") << m_authUser << QStringLiteral("-ap") << m_authPassword;
     const auto defaults = scenarioParameters(m_scenario);

@@ -31,6 +31,9 @@ public:
     void setVar(const QString &name, const QString &value);           // -set
     void setRemote(quint16 port) { m_remotePort = port; }             // 127.0.0.1:port
     void setCalls(int calls) { m_calls = calls; }                     // -m, default 1
+    // At most `limit` calls at a time (-l), started at `perSecond` calls a second (-r); sipp's own
+    // defaults (no limit, 10 a second) when not set.
+    void setPace(int limit, int perSecond) { m_limit = limit; m_rate = perSecond; }
     void setTimeoutSeconds(int seconds) { m_timeoutSeconds = seconds; } // default 30
 
     bool start();
@@ -72,6 +75,8 @@ private:
     QMap<QString, QString> m_vars;
     quint16 m_remotePort = 0;
     int m_calls = 1;
+    int m_limit = 0;
+    int m_rate = 0;
     int m_timeoutSeconds = 30;
     quint16 m_port = 0;
     quint16 m_mediaPort = 0;

@@ -26,19 +26,36 @@ void TestSipCallerHeader::parsesCallerHeader_data()
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<QStringList>("expected"); // name, organization, number, requests, aiPhoneNumber, scenarioName
     QTest::addColumn<bool>("error");
+    QTest::addColumn<QStringList>("ignored"); // the log lines for what a valid value loses
 
-    QTest::newRow("no header") << QByteArray() << QStringList{"", "", "", "", "", ""} << false;
+    QTest::newRow("no header") << QByteArray() << QStringList{"", "", "", "", "", ""} << false << QStringList();
     QTest::newRow("all members, UTF-8")
         << QByteArray(u8"{\"name\":\"山田 太郎\",\"organization\":\"株式会社サンプル\",\"number\":\"0312345678\","
                       u8"\"requests\":\"折り返し\",\"aiPhoneNumber\":\"0501234567\",\"scenarioName\":\"代表\"}")
-        << QStringList{"山田 太郎", "株式会社サンプル", "0312345678", "折り返し", "0501234567", "代表"} << false;
+        << QStringList{"山田 太郎", "株式会社サンプル", "0312345678", "折り返し", "0501234567", "代表"} << false
+        << QStringList();
     QTest::newRow("missing name") << QByteArray("{\"organization\":\"A\"}") << QStringList{"不明", "A", "", "", "", ""}
-                                  << false;
-    QTest::newRow("empty name") << QByteArray("{\"name\":\"\"}") << QStringList{"不明", "", "", "", "", ""} << false;
+                                  << false << QStringList();
+    QTest::newRow("empty name") << QByteArray("{\"name\":\"\"}") << QStringList{"不明", "", "", "", "", ""} << false
+                                << QStringList();
     QTest::newRow("members that are not strings")
-        << QByteArray("{\"name\":5,\"organization\":null,\"number\":[1]}") << QStringList{"不明", "", "", "", "", ""}
-        << false;
-    QTest::newRow("not JSON") << QByteArray("{\"name\":") << QStringList{"", "", "", "", "", ""} << true;
+        << QByteArray("{\"name\":5,\"organization\":null,\"number\":[1],\"requests\":{},\"aiPhoneNumber\":true,"
+                      "\"scenarioName\":\"S\"}")
+        << QStringList{"不明", "", "", "", "", "S"} << false
+        << QStringList{"[SipPhone] caller header member name is no text, ignored",
+                       "[SipPhone] caller header member organization is no text, ignored",
+                       "[SipPhone] caller header member number is no text, ignored",
+                       "[SipPhone] caller header member requests is no text, ignored",
+                       "[SipPhone] caller header member aiPhoneNumber is no text, ignored"};
+    QTest::newRow("array") << QByteArray("[\"山田\"]") << QStringList{"不明", "", "", "", "", ""} << false
+                           << QStringList{"[SipPhone] caller header is no JSON object, ignored"};
+    QTest::newRow("not JSON") << QByteArray("{\"name\":") << QStringList{"", "", "", "", "", ""} << true
+                              << QStringList();
+    QTest::newRow("markup is text") << QByteArray("{\"name\":\"<img src=http://127.0.0.1:9/x.png>\"}")
+                                    << QStringList{"<img src=http://127.0.0.1:9/x.png>", "", "", "", "", ""} << false
+                                    << QStringList();
+    QTest::newRow("invalid UTF-8") << QByteArray("{\"name\":\"\xff\xfe\xc3\"}") << QStringList{"", "", "", "", "", ""}
+                                   << true << QStringList();
 }
 
 void TestSipCallerHeader::parsesCallerHeader()
@@ -46,13 +63,16 @@ void TestSipCallerHeader::parsesCallerHeader()
     QFETCH(QByteArray, value);
     QFETCH(QStringList, expected);
     QFETCH(bool, error);
+    QFETCH(QStringList, ignored);
 
     QString errorText;
-    const CallerHeader header = parseCallerHeaderValue(value, &errorText);
+    QStringList ignoredLines{"left from before"};
+    const CallerHeader header = parseCallerHeaderValue(value, &errorText, &ignoredLines);
     QCOMPARE((QStringList{header.name, header.organization, header.number, header.requests, header.aiPhoneNumber,
                           header.scenarioName}),
              expected);
     QCOMPARE(!errorText.isEmpty(), error);
+    QCOMPARE(ignoredLines, ignored);
 }
 
 void TestSipCallerHeader::identityText()

@@ -1,0 +1,514 @@
+// Hostile SIP messages against the running engine, sent as raw datagrams to its SIP port as any host
+// that reaches it can: the messages of RFC 4475 (tests/integration/sip-torture/, valid and invalid)
+// and our own (oversized headers, a caller header that is not JSON or has members of the wrong type,
+// 10 000-character names, invalid UTF-8, markup in names). After each one the engine still answers;
+// an INVITE it takes rings and is declined; the call screen's labels (CallLabels, shownPartyText of
+// the call's party) carry the name as plain text; the core log (debug mode) and the program log say
+// what was refused or left out. At the end the engine is still registered and the next normal call
+// through the proxy gets 180 with the PBX's caller details. Resident memory before and after is
+// printed.
+
+#include "enginefixture.h"
+#include "figures.h"
+#include "kamailioserver.h"
+#include "rawsippeer.h"
+#include "residentmemory.h"
+#include "sipppeer.h"
+
+#include "sip/callparty.h"
+#include "storage/settingkeys.h"
+#include "storage/settingsstore.h"
+#include "storage/utility.h"
+#include "views/calls/calllabels.h"
+
+#include <QtTest>
+
+#include <linphone/core.h>
+
+#include <memory>
+
+namespace {
+const QString kUser = QStringLiteral("1001");
+const QString kPassword = QStringLiteral("pw1001");
+const QString kTortureDir = QStringLiteral(VANTUAI_SOURCE_DIR "/tests/integration/sip-torture/");
+// The RFC's broken INVITEs (and dblreq, whose INVITE trails a REGISTER in one datagram), by file name,
+// which their Call-IDs start with: none may make the phone ring.
+const QStringList kBrokenInvites{"badinv01", "clerr", "ncl", "quotbal", "ltgtruri", "lwsruri", "lwsstart", "escruri",
+                                 "insuf", "mismatch02", "dblreq"};
+
+// A message file in the RFC's notation (see sip-torture/README) as the bytes that go on the wire.
+QByteArray loadTortureMessage(const QString &name)
+{
+    QFile file(kTortureDir + name + QStringLiteral(".sip"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines = file.readAll().split('\n');
+    while (!lines.isEmpty() && lines.first().startsWith('#'))
+        lines.removeFirst();
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast(); // the file's own last line end
+    QByteArray text = lines.join("\r\n") + "\r\n";
+
+    static const QRegularExpression repeat(QStringLiteral("<repeat count=(\\d+)>(.*?)</repeat>"));
+    static const QRegularExpression hex(QStringLiteral("<hex>([0-9A-Fa-f]*)</hex>"));
+    QString latin = QString::fromLatin1(text);
+    for (QRegularExpressionMatch m = repeat.match(latin); m.hasMatch(); m = repeat.match(latin))
+        latin.replace(m.capturedStart(), m.capturedLength(), m.captured(2).repeated(m.captured(1).toInt()));
+    for (QRegularExpressionMatch m = hex.match(latin); m.hasMatch(); m = hex.match(latin))
+        latin.replace(m.capturedStart(), m.capturedLength(),
+                      QString::fromLatin1(QByteArray::fromHex(m.captured(1).toLatin1())));
+    return latin.toLatin1();
+}
+
+// The Call-ID of a message ("Call-ID" or its compact form "i"); empty when it has none.
+QByteArray callIdOf(const QByteArray &message)
+{
+    static const QRegularExpression header(QStringLiteral("^(?:call-id|i)[ \\t]*:[ \\t]*(\\S+)"),
+                                           QRegularExpression::MultilineOption
+                                               | QRegularExpression::CaseInsensitiveOption);
+    return header.match(QString::fromLatin1(message)).captured(1).toLatin1();
+}
+
+// What the core log says about the message with this Call-ID: the stack's parse failures and the
+// status lines of the responses the engine sent for it, each once, in order.
+QStringList coreLogVerdicts(const QString &coreLog, const QString &callId)
+{
+    QStringList verdicts;
+    if (callId.isEmpty())
+        return verdicts;
+    // Each log entry starts with a time stamp at the start of a line.
+    static const QRegularExpression entryStart(QStringLiteral("\\n(?=\\d{4}-\\d\\d-\\d\\d )"));
+    const QStringList entries = coreLog.split(entryStart);
+    static const QRegularExpression parseError(QStringLiteral("Could not parse \\[([^\\r\\n]{0,50})"));
+    static const QRegularExpression sent(QStringLiteral("message sent to [^\\n]*\\n(SIP/2\\.0 \\d\\d\\d[^\\r\\n]*)"));
+    static const QRegularExpression mandatory(QStringLiteral("missing mandatory header[^\\r\\n]*"));
+    for (const QString &entry : entries) {
+        if (!entry.contains(callId))
+            continue;
+        QString verdict;
+        if (const QRegularExpressionMatch m = parseError.match(entry); m.hasMatch())
+            verdict = QStringLiteral("could not parse [%1...]").arg(m.captured(1));
+        else if (const QRegularExpressionMatch m = sent.match(entry); m.hasMatch())
+            verdict = QStringLiteral("sent %1").arg(m.captured(1));
+        else if (const QRegularExpressionMatch m = mandatory.match(entry); m.hasMatch())
+            verdict = m.captured(0);
+        if (!verdict.isEmpty() && !verdicts.contains(verdict))
+            verdicts << verdict;
+    }
+    return verdicts;
+}
+} // namespace
+
+class TestSipTorture : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void rfc4475Messages_data();
+    void rfc4475Messages();
+    void ownMessages_data();
+    void ownMessages();
+    void otherRequests_data();
+    void otherRequests();
+    // Last: after all the messages above.
+    void engineStillServesAfterTheAttack();
+
+private:
+    // Sends the datagram from `from`, waits until the engine answered a probe after it, and declines
+    // the call it may have started. True when a call rang (its party in *party). Each message comes
+    // from a socket of its own: the stack keeps an unfinished message (a Content-Length beyond the
+    // datagram) open for its sender and reads that sender's next datagrams as its body.
+    bool attack(RawSipPeer &from, const QByteArray &datagram, std::optional<CallParty> *party);
+    // The core log's verdicts on the message, for the summary.
+    void note(const QString &what, const QByteArray &message, const QString &outcome);
+    QString coreLog() const;
+
+    KamailioServer m_server;
+    std::unique_ptr<EngineFixture> m_engine;
+    std::unique_ptr<RawSipPeer> m_prober; // probes only
+    // Declines a call that rang after its message's probe came back (the stack looked up a host of
+    // the message first, which fails only after the resolver's time-out); its Call-ID is recorded.
+    void declineLateCall();
+    // Records the Call-ID of the call whose IncomingReceived event is at this index (none for -1).
+    void recordRingingCall(int eventIndex);
+
+    QStringList m_rangCallIds; // Call-IDs of the calls that rang
+    double m_residentBefore = 0;
+    double m_trimmedBefore = 0;
+    int m_sent = 0;
+    int m_rang = 0;
+    QStringList m_summary;
+};
+
+void TestSipTorture::initTestCase()
+{
+    m_server.addUser(kUser, kPassword);
+    QVERIFY2(m_server.start(), qPrintable(m_server.describe()));
+    m_engine = std::make_unique<EngineFixture>();
+    m_engine->signIn(m_server, kUser, kPassword, QStringLiteral("user"));
+    // Debug mode: the core writes core.log, where the stack says what it refused.
+    m_engine->settings().save_others({{SettingKeys::debugModel, QStringLiteral("1")}});
+    QVERIFY(m_engine->startEngine());
+    QVERIFY(m_engine->waitForRegistration(LinphoneRegistrationOk));
+    // The messages name hosts of example.com: their look-ups go to loopback, where no server answers,
+    // never to the machine's resolver.
+    m_engine->phone()->runOnEngine([this] {
+        bctbx_list_t *servers = bctbx_list_append(nullptr, const_cast<char *>("127.0.0.1"));
+        linphone_core_set_dns_servers(m_engine->phone()->core(), servers);
+        bctbx_list_free(servers);
+    });
+    m_prober = std::make_unique<RawSipPeer>();
+    QCOMPARE(m_prober->probe(m_engine->phone()->snapshot().sipPort), 200);
+    m_residentBefore = residentMiB();
+    m_trimmedBefore = residentAfterTrimMiB();
+}
+
+void TestSipTorture::cleanupTestCase()
+{
+    m_prober.reset();
+    if (m_engine) {
+        // The logs stay in the build directory for reading after the run.
+        const QString keep = QStringLiteral(VANTUAI_BINARY_DIR "/torture/");
+        QDir().mkpath(keep);
+        for (const QString &name : {QStringLiteral("core.log"), QStringLiteral("logger")}) {
+            QFile::remove(keep + name);
+            QFile::copy(m_engine->dataDir() + QStringLiteral("/logs/") + name, keep + name);
+        }
+    }
+    m_engine.reset();
+}
+
+QString TestSipTorture::coreLog() const
+{
+    QFile file(m_engine->dataDir() + QStringLiteral("/logs/core.log"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void TestSipTorture::note(const QString &what, const QByteArray &message, const QString &outcome)
+{
+    const QStringList verdicts = coreLogVerdicts(coreLog(), QString::fromLatin1(callIdOf(message)));
+    m_summary << QStringLiteral("%1 (%2 bytes): %3; core log: %4")
+                     .arg(what)
+                     .arg(message.size())
+                     .arg(outcome, verdicts.isEmpty() ? QStringLiteral("nothing") : verdicts.join(QStringLiteral(", ")));
+    qInfo("%s", qPrintable(m_summary.last()));
+}
+
+bool TestSipTorture::attack(RawSipPeer &from, const QByteArray &datagram, std::optional<CallParty> *party)
+{
+    const quint16 port = m_engine->phone()->snapshot().sipPort;
+    const int eventsBefore = int(m_engine->events().size());
+    ++m_sent;
+    if (!from.send(datagram, port))
+        return false;
+    // The probe's answer means the engine has handled the message (one socket, read in order); a
+    // call it started rings by then.
+    const int probe = m_prober->probe(port);
+    if (probe != 200) {
+        QTest::qFail(qPrintable(QStringLiteral("the engine answered the probe after the message with %1").arg(probe)),
+                     __FILE__, __LINE__);
+        return false;
+    }
+    // The engine published a ringing call before it answered the probe; its event is queued to us.
+    QCoreApplication::processEvents();
+    const bool ringing = !m_engine->phone()->isIdle();
+    if (!ringing && m_engine->waitForEvent(LinphoneCallStateIncomingReceived, 0, eventsBefore) < 0)
+        return false;
+    ++m_rang;
+    if (!ringing)
+        return true; // rang and ended by the engine itself: nothing to decline
+    recordRingingCall(m_engine->waitForEvent(LinphoneCallStateIncomingReceived, 10000, eventsBefore));
+    if (party) {
+        QFuture<std::optional<CallParty>> future = CallParty::ofCurrentCall(m_engine->phone());
+        m_engine->waitFor([&] { return future.isFinished(); });
+        *party = future.isFinished() ? future.result() : std::nullopt;
+    }
+    m_engine->phone()->requestHangup(LinphoneReasonDeclined);
+    m_engine->waitFor([this] { return m_engine->phone()->isIdle(); });
+    return true;
+}
+
+void TestSipTorture::recordRingingCall(int eventIndex)
+{
+    if (eventIndex < 0)
+        return;
+    const std::optional<CallInfo> info =
+        m_engine->phone()->callInfo(m_engine->events().at(eventIndex).value(CallUpdateEvent::call));
+    if (info)
+        m_rangCallIds << info->callIdentifier;
+}
+
+void TestSipTorture::declineLateCall()
+{
+    if (m_engine->phone()->isIdle())
+        return;
+    int last = -1;
+    for (int i = 0; i < m_engine->events().size(); ++i)
+        if (m_engine->events().at(i).value(CallUpdateEvent::state).toInt() == LinphoneCallStateIncomingReceived)
+            last = i;
+    recordRingingCall(last);
+    ++m_rang;
+    m_engine->phone()->requestHangup(LinphoneReasonDeclined);
+    m_engine->waitFor([this] { return m_engine->phone()->isIdle(); });
+}
+
+void TestSipTorture::rfc4475Messages_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("mustNotRing");
+
+    // The RFC's INVITEs that are broken (and the INVITE that trails dblreq's REGISTER in one datagram)
+    // never make the phone ring. Whether a valid one rings is the stack's affair (some name hosts that
+    // it looks up first); if it does, it is declined.
+    const QDir dir(kTortureDir);
+    const QStringList files = dir.entryList({QStringLiteral("*.sip")}, QDir::Files, QDir::Name);
+    for (const QString &file : files) {
+        const QString name = file.chopped(4);
+        QTest::newRow(qPrintable(name)) << name << kBrokenInvites.contains(name);
+    }
+}
+
+void TestSipTorture::rfc4475Messages()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, mustNotRing);
+
+    const QByteArray message = loadTortureMessage(file);
+    QVERIFY(!message.isEmpty());
+    QVERIFY2(message.size() < 65507, "does not fit a UDP datagram");
+    declineLateCall();
+    RawSipPeer attacker;
+    std::optional<CallParty> party;
+    const bool rang = attack(attacker, message, &party);
+    QVERIFY2(m_engine->phone()->phoneRunAble() == 1, "engine stopped");
+    QVERIFY(m_engine->phone()->isIdle());
+    note(file, message, rang ? QStringLiteral("rang, declined") : QStringLiteral("no call"));
+    if (mustNotRing)
+        QVERIFY(!rang);
+    if (rang) {
+        QVERIFY(party.has_value());
+        // Whatever the far end sent, the screen shows a name (the labels are plain text in the document).
+        const CallLabels labels = CallLabels::of(party->number, party->name, party->organization);
+        QVERIFY(!labels.main.isEmpty());
+    }
+}
+
+void TestSipTorture::ownMessages_data()
+{
+    QTest::addColumn<QByteArray>("fromDisplay");
+    QTest::addColumn<QList<QByteArray>>("headers");
+    QTest::addColumn<QString>("name");         // the call's party name
+    QTest::addColumn<QString>("mainLabel");    // what the call screen's first line gets
+    QTest::addColumn<QString>("organization");
+    QTest::addColumn<QStringList>("logLines"); // program log lines the call leaves (prefixes)
+
+    const QByteArray sato = "\"佐藤 花子\" ";
+    const QString pbxName = QStringLiteral("山田 太郎");
+    const QByteArray pbxCaller = u8R"(caller: {"name":"山田 太郎","organization":"株式会社サンプル商事","number":"0312345678"})";
+    const QString cut = QChar(0x2026);
+    const QString jsonError = QStringLiteral("[OnCallView::viewWillAppear] JSON parsing error: ");
+    const QString markup = QStringLiteral("<img src=http://127.0.0.1:9/x.png><b>太郎</b>");
+    const QString longAscii = QString(10000, QLatin1Char('x'));
+    const QString longKanji = QString(10000, QChar(0x5C71));
+
+    QTest::newRow("header of 60 000 bytes") << sato << QList<QByteArray>{pbxCaller, "X-Padding: " + QByteArray(60000, 'p')}
+                                            << pbxName << pbxName << "株式会社サンプル商事" << QStringList();
+    QTest::newRow("caller header not JSON") << sato << QList<QByteArray>{"caller: <b>not json</b>"}
+                                            << "佐藤 花子" << "佐藤 花子" << "" << QStringList{jsonError};
+    QTest::newRow("caller header JSON of wrong types")
+        << sato << QList<QByteArray>{R"(caller: {"name":123,"organization":["x"],"number":{"a":1},"scenarioName":null})"}
+        << "不明" << "不明" << ""
+        << QStringList{"[SipPhone] caller header member name is no text, ignored",
+                       "[SipPhone] caller header member organization is no text, ignored",
+                       "[SipPhone] caller header member number is no text, ignored",
+                       "[SipPhone] caller header member scenarioName is no text, ignored"};
+    QTest::newRow("caller header a JSON array") << sato << QList<QByteArray>{"caller: [\"山田\"]"} << "不明" << "不明" << ""
+                                                << QStringList{"[SipPhone] caller header is no JSON object, ignored"};
+    QTest::newRow("display name of 10 000 characters")
+        << ('"' + longAscii.toLatin1() + "\" ") << QList<QByteArray>{} << longAscii << longAscii.left(63) + cut << ""
+        << QStringList();
+    QTest::newRow("caller name of 10 000 kanji")
+        << sato << QList<QByteArray>{"caller: {\"name\":\"" + longKanji.toUtf8() + "\"}"} << longKanji
+        << longKanji.left(63) + cut << "" << QStringList();
+    QTest::newRow("invalid UTF-8 in the display name")
+        << QByteArray("\"\xff\xfe\xc3 Caller\" ") << QList<QByteArray>{} << QString::fromUtf8("\xff\xfe\xc3 Caller")
+        << QString::fromUtf8("\xff\xfe\xc3 Caller") << "" << QStringList();
+    QTest::newRow("invalid UTF-8 in the caller header")
+        << sato << QList<QByteArray>{"caller: {\"name\":\"\xff\xfe\xc3\"}"} << "佐藤 花子" << "佐藤 花子" << ""
+        << QStringList{jsonError};
+    QTest::newRow("markup in the display name") << ('"' + markup.toUtf8() + "\" ") << QList<QByteArray>{} << markup
+                                                << markup << "" << QStringList();
+    QTest::newRow("markup in the caller header")
+        << sato
+        << QList<QByteArray>{"caller: {\"name\":\"" + markup.toUtf8()
+                             + "\",\"organization\":\"<a href='http://127.0.0.1:9/'>link</a>\"}"}
+        << markup << markup << "<a href='http://127.0.0.1:9/'>link</a>" << QStringList();
+}
+
+void TestSipTorture::ownMessages()
+{
+    QFETCH(QByteArray, fromDisplay);
+    QFETCH(QList<QByteArray>, headers);
+    QFETCH(QString, name);
+    QFETCH(QString, mainLabel);
+    QFETCH(QString, organization);
+    QFETCH(QStringList, logLines);
+
+    declineLateCall();
+    const QByteArray callId = "own-" + QByteArray::number(m_sent) + "@127.0.0.1";
+    RawSipPeer attacker;
+    const QByteArray invite = attacker.invite(callId, m_engine->phone()->snapshot().sipPort, kUser.toLatin1(),
+                                              fromDisplay, headers);
+    QVERIFY(invite.size() < 65507);
+    const qsizetype programLogFrom = m_engine->logText().size();
+    std::optional<CallParty> party;
+    QVERIFY2(attack(attacker, invite, &party), "the INVITE did not ring");
+    QVERIFY(party.has_value());
+    QCOMPARE(party->name, name);
+    QCOMPARE(party->organization, organization);
+    // What the in-call page's header lines get (OnCallView::showCallParty): the labels, cut.
+    const CallLabels labels = CallLabels::of(party->number, party->name, party->organization);
+    QCOMPARE(Utility::shownPartyText(labels.main), mainLabel);
+    if (!organization.isEmpty())
+        QCOMPARE(Utility::shownPartyText(labels.sub1), organization);
+
+    const QString programLog = m_engine->logText().mid(programLogFrom);
+    QStringList said;
+    for (const QString &line : std::as_const(logLines)) {
+        QVERIFY2(programLog.contains(line), qPrintable(line));
+        said << programLog.mid(programLog.indexOf(line)).section(QLatin1Char('\n'), 0, 0);
+    }
+    note(QString::fromLatin1(QTest::currentDataTag()), invite,
+         QStringLiteral("rang, declined; program log: %1")
+             .arg(said.isEmpty() ? QStringLiteral("nothing") : said.join(QStringLiteral(" | "))));
+}
+
+// Requests of other methods from any host, outside any dialog: each gets a final answer, none rings,
+// and a MESSAGE never reaches the core's chat code, which the phone has switched off (an incoming
+// MESSAGE once crashed the engine in the core's chat storage).
+void TestSipTorture::otherRequests_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QList<QByteArray>>("headers");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+
+    const QByteArray composing = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><isComposing "
+                                 "xmlns=\"urn:ietf:params:xml:ns:im-iscomposing\"><state>active</state></isComposing>";
+    const QByteArray imdn = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><imdn xmlns=\"urn:ietf:params:xml:ns:imdn\">"
+                            "<message-id>x</message-id><datetime>2024-04-01T12:00:00Z</datetime>"
+                            "<delivery-notification><status><delivered/></status></delivery-notification></imdn>";
+    QTest::newRow("MESSAGE text") << QByteArray("MESSAGE") << QList<QByteArray>{} << QByteArray("text/plain")
+                                  << QByteArray("<img src=http://127.0.0.1:9/x.png> こんにちは");
+    QTest::newRow("MESSAGE is-composing") << QByteArray("MESSAGE") << QList<QByteArray>{}
+                                          << QByteArray("application/im-iscomposing+xml") << composing;
+    QTest::newRow("MESSAGE delivery notice") << QByteArray("MESSAGE") << QList<QByteArray>{}
+                                             << QByteArray("message/imdn+xml") << imdn;
+    QTest::newRow("MESSAGE invalid UTF-8") << QByteArray("MESSAGE") << QList<QByteArray>{} << QByteArray("text/plain")
+                                           << QByteArray("\xff\xfe\xc3");
+    QTest::newRow("SUBSCRIBE presence") << QByteArray("SUBSCRIBE")
+                                        << QList<QByteArray>{"Event: presence", "Expires: 3600"} << QByteArray()
+                                        << QByteArray();
+    QTest::newRow("SUBSCRIBE conference") << QByteArray("SUBSCRIBE")
+                                          << QList<QByteArray>{"Event: conference", "Expires: 3600"} << QByteArray()
+                                          << QByteArray();
+    QTest::newRow("NOTIFY refer") << QByteArray("NOTIFY")
+                                  << QList<QByteArray>{"Event: refer", "Subscription-State: active;expires=60"}
+                                  << QByteArray("message/sipfrag") << QByteArray("SIP/2.0 200 OK");
+    QTest::newRow("REFER") << QByteArray("REFER") << QList<QByteArray>{"Refer-To: <sip:9999@127.0.0.1:9>"}
+                           << QByteArray() << QByteArray();
+    QTest::newRow("INFO key tone") << QByteArray("INFO") << QList<QByteArray>{} << QByteArray("application/dtmf-relay")
+                                   << QByteArray("Signal=5\r\nDuration=160\r\n");
+    QTest::newRow("PUBLISH") << QByteArray("PUBLISH") << QList<QByteArray>{"Event: presence", "Expires: 60"}
+                             << QByteArray("application/pidf+xml") << QByteArray("<presence/>");
+    QTest::newRow("UPDATE") << QByteArray("UPDATE") << QList<QByteArray>{} << QByteArray() << QByteArray();
+    QTest::newRow("BYE") << QByteArray("BYE") << QList<QByteArray>{} << QByteArray() << QByteArray();
+    QTest::newRow("CANCEL") << QByteArray("CANCEL") << QList<QByteArray>{} << QByteArray() << QByteArray();
+    QTest::newRow("PRACK") << QByteArray("PRACK") << QList<QByteArray>{"RAck: 1 1 INVITE"} << QByteArray()
+                           << QByteArray();
+}
+
+void TestSipTorture::otherRequests()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QList<QByteArray>, headers);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+
+    declineLateCall();
+    const QByteArray callId = "other-" + QByteArray::number(m_sent) + "@127.0.0.1";
+    RawSipPeer attacker;
+    const QByteArray request = attacker.request(method, callId, m_engine->phone()->snapshot().sipPort,
+                                                kUser.toLatin1(), "\"佐藤 花子\" ", headers, contentType, body);
+    QVERIFY(!attack(attacker, request, nullptr));
+    QCOMPARE(m_engine->phone()->phoneRunAble(), 1);
+    // The engine's final answer reached the sender (the Via names it) by the time the probe came back.
+    int answer = 0;
+    for (const QByteArray &datagram : attacker.received())
+        if (datagram.startsWith("SIP/2.0 ") && datagram.contains(callId) && !datagram.startsWith("SIP/2.0 1"))
+            answer = datagram.mid(8, 3).toInt();
+    note(QString::fromLatin1(QTest::currentDataTag()), request, QStringLiteral("no call, answered %1").arg(answer));
+    QVERIFY2(answer >= 200, "the request got no final answer");
+    // Chat is off: a MESSAGE is refused before the core's chat code sees it.
+    if (method == "MESSAGE")
+        QCOMPARE(answer, 501);
+}
+
+void TestSipTorture::engineStillServesAfterTheAttack()
+{
+    QCOMPARE(m_engine->phone()->phoneRunAble(), 1);
+    declineLateCall();
+    // No broken INVITE rang, not even late.
+    for (const QString &callId : std::as_const(m_rangCallIds))
+        for (const QString &broken : kBrokenInvites)
+            QVERIFY2(!callId.startsWith(broken), qPrintable(callId));
+    // Registered since the start: after the first Ok only refreshes (Progress, Ok), and Ok last.
+    const QList<QPair<int, QString>> &registrations = m_engine->registrations();
+    int firstOk = -1;
+    for (int i = 0; i < registrations.size(); ++i) {
+        const int state = registrations.at(i).first;
+        if (firstOk < 0 && state == LinphoneRegistrationOk)
+            firstOk = i;
+        else if (firstOk >= 0)
+            QVERIFY2(state == LinphoneRegistrationOk || state == LinphoneRegistrationProgress,
+                     qPrintable(QStringLiteral("registration state %1").arg(state)));
+    }
+    QVERIFY(firstOk >= 0);
+    QCOMPARE(registrations.last().first, int(LinphoneRegistrationOk));
+
+    // The next normal call, through the proxy (which finds the engine only while it is registered),
+    // rings with the PBX's caller details and the caller hears 180.
+    SippPeer caller(QStringLiteral("uac_incoming_call.xml"));
+    caller.setService(kUser);
+    caller.setRemote(m_server.port());
+    const int eventsBefore = int(m_engine->events().size());
+    QVERIFY(caller.start());
+    const int ringing = m_engine->waitForEvent(LinphoneCallStateIncomingReceived, 10000, eventsBefore);
+    QVERIFY2(ringing >= 0, qPrintable(caller.describe()));
+    const std::optional<CallInfo> info =
+        m_engine->phone()->callInfo(m_engine->events().at(ringing).value(CallUpdateEvent::call));
+    QVERIFY(info.has_value());
+    QCOMPARE(info->displayName, QStringLiteral("山田 太郎"));
+    QVERIFY2(m_engine->waitFor([&] { return caller.trace().receivedStatusCodes().contains(180); }),
+             qPrintable(caller.describe()));
+    m_engine->phone()->requestHangup(LinphoneReasonDeclined);
+    QVERIFY2(caller.waitForFinished(20000), qPrintable(caller.describe()));
+    QCOMPARE(caller.trace().receivedStatusCodes().last(), 603);
+
+    const double residentAfter = residentMiB();
+    const double trimmedAfter = residentAfterTrimMiB();
+    for (const QString &line : std::as_const(m_summary))
+        figure("[torture] %s", qPrintable(line));
+    figure("[torture] messages sent: %d, calls that rang (declined): %d (%s), engine survived all: yes", m_sent,
+          m_rang, qPrintable(m_rangCallIds.join(QStringLiteral(", "))));
+    figure("[torture] resident memory of the test process (engine inside): before %.1f MiB, after %.1f MiB (%+.1f MiB)",
+          m_residentBefore, residentAfter, residentAfter - m_residentBefore);
+    figure("[torture] the same after returning the allocator's free memory (malloc_trim): before %.1f MiB, after "
+           "%.1f MiB (%+.1f MiB)",
+           m_trimmedBefore, trimmedAfter, trimmedAfter - m_trimmedBefore);
+}
+
+QTEST_GUILESS_MAIN(TestSipTorture)
+#include "tst_siptorture.moc"
