@@ -56,7 +56,6 @@ Rectangle {
         statusOpacity: root.blinkOpacity
 
         Text {
-            textFormat: Text.PlainText
             objectName: "sub2Label"
             // The far end's number: never read as markup.
             textFormat: Text.PlainText

@@ -36,7 +36,6 @@ Rectangle {
         s2fontsize: root.s2fontsize
 
         Text {
-            textFormat: Text.PlainText
             objectName: "sub2Label"
             // The far end's number: never read as markup.
             textFormat: Text.PlainText
