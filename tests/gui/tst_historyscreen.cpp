@@ -7,10 +7,8 @@
 #include "standinserver.h"
 #include "webenginetestmain.h"
 
-#include "api/extraca.h"
 #include "api/settingdata.h"
 #include "app/mainwindow.h"
-#include "platform/themesource.h"
 #include "views/common/emptyerrorview.h"
 #include "views/main/historydetailview.h"
 #include "views/main/historylistmodel.h"
@@ -73,13 +71,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_standin.start(&error), qPrintable(error));
-        QVERIFY2(ExtraCa::addToDefaultConfiguration(m_standin.caFile(), &error), qPrintable(error));
-        ThemeSource::setOverride(false);
-        m_bed = std::make_unique<CallScreenBed>();
-        QVERIFY(m_bed->start(m_standin.address()));
-        QVERIFY(m_bed->signInAt(m_standin));
-        m_bed->window()->updateMainView();
+        m_bed = CallScreenBed::signedIn(m_standin, &error);
+        QVERIFY2(m_bed, qPrintable(error));
         QVERIFY(frame());
         m_bed->window()->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_bed->window()));

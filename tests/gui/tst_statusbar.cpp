@@ -4,7 +4,6 @@
 #include "callscreenbed.h"
 #include "standinserver.h"
 
-#include "api/extraca.h"
 #include "api/settingdata.h"
 #include "app/mainwindow.h"
 #include "platform/themesource.h"
@@ -45,13 +44,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_standin.start(&error), qPrintable(error));
-        QVERIFY2(ExtraCa::addToDefaultConfiguration(m_standin.caFile(), &error), qPrintable(error));
-        ThemeSource::setOverride(false);
-        m_bed = std::make_unique<CallScreenBed>();
-        QVERIFY(m_bed->start(m_standin.address()));
-        QVERIFY(m_bed->signInAt(m_standin));
-        m_bed->window()->updateMainView();
+        m_bed = CallScreenBed::signedIn(m_standin, &error);
+        QVERIFY2(m_bed, qPrintable(error));
         QVERIFY(m_bed->window()->mainFrame());
     }
     void cleanupTestCase() { m_bed.reset(); }

@@ -45,8 +45,6 @@ private Q_SLOTS:
     void callMeFollowsABlindTransferToTheColleague();
 
 private:
-    // RTP packets the current call has received so far; -1 without a call.
-    int receivedPackets();
     // Hangs up the current call and waits until the engine is idle.
     bool hangUp();
     // The JSON object that call-me printed as its headers line.
@@ -78,23 +76,6 @@ void TestDemoCalls::cleanup()
 {
     if (m_engine && !m_engine->phone()->isIdle())
         hangUp();
-}
-
-int TestDemoCalls::receivedPackets()
-{
-    SipPhone *phone = m_engine->phone();
-    return phone->runOnEngine([phone] {
-        LinphoneCall *call = linphone_core_get_current_call(phone->core());
-        if (!call)
-            return -1;
-        LinphoneCallStats *stats = linphone_call_get_audio_stats(call);
-        if (!stats)
-            return 0;
-        const rtp_stats_t *rtp = linphone_call_stats_get_rtp_stats(stats);
-        const int packets = rtp ? int(rtp->packet_recv) : 0;
-        linphone_call_stats_unref(stats);
-        return packets;
-    });
 }
 
 bool TestDemoCalls::hangUp()
@@ -131,8 +112,8 @@ void TestDemoCalls::demoNumbersAnswerWithAudio()
     phone->inviteAddressWithParams(address).waitForFinished();
     QVERIFY2(m_engine->waitForEvent(LinphoneCallStateStreamsRunning, 15000, from) >= 0,
              qPrintable(m_services->describe()));
-    QVERIFY2(m_engine->waitFor([this] { return receivedPackets() >= kAudioPackets; }, 10000),
-             qPrintable(QStringLiteral("%1 RTP packets").arg(receivedPackets())));
+    QVERIFY2(m_engine->waitFor([this] { return m_engine->rtpPacketsReceived() >= kAudioPackets; }, 10000),
+             qPrintable(QStringLiteral("%1 RTP packets").arg(m_engine->rtpPacketsReceived())));
     QVERIFY(hangUp());
 }
 
@@ -170,7 +151,7 @@ void TestDemoCalls::callMeRingsWithTheCallerDetailsAndASecondIsBusy()
 
     phone->requestAccept();
     QVERIFY(m_engine->waitForEvent(LinphoneCallStateStreamsRunning, 10000, ringing) >= 0);
-    QVERIFY(m_engine->waitFor([this] { return receivedPackets() > 0; }));
+    QVERIFY(m_engine->waitFor([this] { return m_engine->rtpPacketsReceived() > 0; }));
 
     // A second PBX call while the user talks: refused as busy, the first call stays.
     std::unique_ptr<PeerProcess> second = m_services->startCallMe();

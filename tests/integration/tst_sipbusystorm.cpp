@@ -41,8 +41,6 @@ private Q_SLOTS:
     void stormIsRefusedAndTheCallGoesOn();
 
 private:
-    // RTP packets the current call has received so far (-1 without a call).
-    qint64 rtpPacketsReceived();
     // The number of calls the core still holds (the refused ones go once their transactions end).
     int coreCalls();
     // Sends `calls` INVITEs at the engine, kAtATime at a time; checks every one got 486.
@@ -65,22 +63,6 @@ void TestSipBusyStorm::initTestCase()
 void TestSipBusyStorm::cleanupTestCase()
 {
     m_engine.reset();
-}
-
-qint64 TestSipBusyStorm::rtpPacketsReceived()
-{
-    return m_engine->phone()->runOnEngine([this]() -> qint64 {
-        LinphoneCall *call = linphone_core_get_current_call(m_engine->phone()->core());
-        if (!call)
-            return -1;
-        LinphoneCallStats *stats = linphone_call_get_audio_stats(call);
-        if (!stats)
-            return 0;
-        const rtp_stats_t *rtp = linphone_call_stats_get_rtp_stats(stats);
-        const qint64 packets = rtp ? qint64(rtp->packet_recv) : 0;
-        linphone_call_stats_unref(stats);
-        return packets;
-    });
 }
 
 int TestSipBusyStorm::coreCalls()
@@ -135,7 +117,7 @@ void TestSipBusyStorm::stormIsRefusedAndTheCallGoesOn()
     QVERIFY2(m_engine->waitForEvent(LinphoneCallStateIncomingReceived) >= 0, qPrintable(talker.describe()));
     m_engine->phone()->requestAccept();
     QVERIFY(m_engine->waitForEvent(LinphoneCallStateStreamsRunning) >= 0);
-    QVERIFY(m_engine->waitFor([this] { return rtpPacketsReceived() > 0; }));
+    QVERIFY(m_engine->waitFor([this] { return m_engine->rtpPacketsReceived() > 0; }));
 
     storm(kWarmUpCalls, QStringLiteral("warm-up"));
     if (QTest::currentTestFailed())
@@ -160,8 +142,8 @@ void TestSipBusyStorm::stormIsRefusedAndTheCallGoesOn()
     // in its call.
     QCOMPARE(m_engine->phone()->currentCallHoldState(), 0);
     QVERIFY(talker.isRunning());
-    const qint64 packets = rtpPacketsReceived();
-    QVERIFY(m_engine->waitFor([&] { return rtpPacketsReceived() > packets; }));
+    const qint64 packets = m_engine->rtpPacketsReceived();
+    QVERIFY(m_engine->waitFor([&] { return m_engine->rtpPacketsReceived() > packets; }));
 
     // It ends with a BYE that the far end answers.
     const int eventsBefore = int(m_engine->events().size());

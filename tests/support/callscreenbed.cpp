@@ -6,6 +6,7 @@
 #include "standinserver.h"
 #include "wavfixture.h"
 
+#include "api/extraca.h"
 #include "api/settingdata.h"
 #include "app/apppaths.h"
 #include "app/logger.h"
@@ -165,4 +166,18 @@ QString CallScreenBed::logText() const
 {
     QFile file(m_logger->filePath());
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+std::unique_ptr<CallScreenBed> CallScreenBed::signedIn(StandinServer &standin, QString *error)
+{
+    if (!standin.start(error) || !ExtraCa::addToDefaultConfiguration(standin.caFile(), error))
+        return nullptr;
+    ThemeSource::setOverride(false);
+    auto bed = std::make_unique<CallScreenBed>();
+    if (!bed->start(standin.address()) || !bed->signInAt(standin)) {
+        *error = QStringLiteral("the main window did not start or sign in");
+        return nullptr;
+    }
+    bed->window()->updateMainView();
+    return bed;
 }

@@ -37,6 +37,10 @@ public:
     bool start(const QString &serverAddr = QString());
     // Signs in at the stand-in with its demo user (cookie stored), as the login screen does.
     bool signInAt(StandinServer &standin);
+    // The main screens signed in at a stand-in of their own: starts the stand-in (its CA trusted), then
+    // kamailio and the main window against it with the light theme, signs in and shows the main
+    // screens. Null with the reason in error otherwise.
+    static std::unique_ptr<CallScreenBed> signedIn(StandinServer &standin, QString *error);
     // Stores the SIP account (1001 at kamailio, or `password`), asks the engine to register again
     // and waits for the registration state `expected` (2 = Ok, 4 = Failed).
     bool registerSip(int expected = 2, const QString &password = QString::fromLatin1(kPassword));

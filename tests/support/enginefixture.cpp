@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <linphone/core.h>
+
 namespace {
 // Loopback only; calls from the same far end (sipp uses one From for every call) are not silently
 // refused; no media port clashes between tests running side by side.
@@ -175,4 +177,21 @@ QString EngineFixture::logText() const
 {
     QFile file(m_logger->filePath());
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+qint64 EngineFixture::rtpPacketsReceived()
+{
+    SipPhone *phone = m_phone.get();
+    return phone->runOnEngine([phone]() -> qint64 {
+        LinphoneCall *call = linphone_core_get_current_call(phone->core());
+        if (!call)
+            return -1;
+        LinphoneCallStats *stats = linphone_call_get_audio_stats(call);
+        if (!stats)
+            return 0;
+        const rtp_stats_t *rtp = linphone_call_stats_get_rtp_stats(stats);
+        const qint64 packets = rtp ? qint64(rtp->packet_recv) : 0;
+        linphone_call_stats_unref(stats);
+        return packets;
+    });
 }

@@ -72,6 +72,9 @@ public:
     // The program log written so far.
     QString logText() const;
 
+    // RTP packets the engine's current call has received (asked on the engine thread); -1 without a call.
+    qint64 rtpPacketsReceived();
+
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<Logger> m_logger;
