@@ -97,6 +97,36 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { m_bed.reset(); }
 
+    // A caller that gives up at once: the first call after start ends while the window is still being
+    // built (the page then listens too late for the end), later ones while the page asks the engine
+    // for the caller. Whatever the timing the window follows the call's end: no empty page stays up.
+    // First among the tests: its first row is the program's first call.
+    void callCancelledAtOnceLeavesNoWindow_data()
+    {
+        QTest::addColumn<QString>("cancelAfterMs");
+        QTest::newRow("first call, cancelled at the 180") << "0";
+        QTest::newRow("cancelled at the 180") << "0";
+        QTest::newRow("cancelled 50 ms after the 180") << "50";
+        QTest::newRow("cancelled 150 ms after the 180") << "150";
+    }
+    void callCancelledAtOnceLeavesNoWindow()
+    {
+        QFETCH(QString, cancelAfterMs);
+        SippPeer caller(QStringLiteral("uac_caller_cancels.xml"));
+        caller.setService(QString::fromLatin1(CallScreenBed::kUser));
+        caller.setRemote(m_bed->kamailio().port());
+        caller.setVar(QStringLiteral("cancel_after_ms"), cancelAfterMs);
+        QVERIFY2(caller.start(), qPrintable(caller.describe()));
+        QVERIFY2(caller.waitForFinished(15000), qPrintable(caller.describe()));
+        QVERIFY2(caller.trace().receivedStatusCodes().contains(487), qPrintable(caller.describe()));
+        QVERIFY(m_bed->waitFor([] { return g_SipPhone->isIdle(); }));
+        // The window exists once the screens took the call (it is shown as it is made); from then on only
+        // the call's end acts on it.
+        QVERIFY(m_bed->waitFor([this] { return popup() != nullptr; }));
+        QVERIFY2(m_bed->waitFor([this] { return !popup()->isVisible(); }),
+                 qPrintable(popup()->currentPageName() + QLatin1Char(' ') + status()));
+    }
+
     void incomingCallShowsTheCaller_data()
     {
         QTest::addColumn<QStringList>("keys");     // sipp -key pairs
