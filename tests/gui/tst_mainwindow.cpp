@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 #include "app/popupwindow.h"
 #include "modalanswerer.h"
+#include "platform/browser.h"
 #include "platform/themesource.h"
 #include "sip/sipphone.h"
 #include "views/main/loginview.h"
@@ -12,6 +13,8 @@
 #include "views/main/termsview.h"
 
 #include <QCursor>
+#include <QFile>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -140,7 +143,6 @@ private Q_SLOTS:
         QCOMPARE(answerer.seen().size(), 1);
         QCOMPARE(answerer.seen().first().title, QStringLiteral("確認"));
         QCOMPARE(answerer.seen().first().text, QStringLiteral("山田 太郎に転送しました   "));
-        QVERIFY(m_logger);
     }
 
     void popupOpensCentredAtThePointerAndKeepsItsSize()
@@ -174,6 +176,39 @@ private Q_SLOTS:
         QCOMPARE(account("ai_account_login"), QStringLiteral("false"));
         QCOMPARE(m_window->screenName(), QStringLiteral("loginview"));
         QVERIFY(m_logger->filePath().size() > 0);
+    }
+
+    // The update link comes from the account server: 更新 opens it only when it is an https address.
+    void versionAlertOpensOnlyHttpsLinks_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("https") << "https://example.com/download" << true;
+        QTest::newRow("http") << "http://example.com/download" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("https without host") << "https:///download" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void versionAlertOpensOnlyHttpsLinks()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, opened);
+        QList<QUrl> openedUrls;
+        Browser::setOpener([&](const QUrl &link) {
+            openedUrls.append(link);
+            return true;
+        });
+        const auto restore = qScopeGuard([] { Browser::setOpener({}); });
+        ModalAnswerer answerer;
+        answerer.answer(QStringLiteral("更新"));
+        m_window->showVersionAlert(QStringLiteral("新しいバージョンがあります"), url, false);
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(openedUrls, opened ? QList<QUrl>{QUrl(url)} : QList<QUrl>{});
+        QFile log(m_logger->filePath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString refused = QStringLiteral("] [MainWindow] update link refused, not an https URL: ") + url + QLatin1Char('\n');
+        QCOMPARE(QString::fromUtf8(log.readAll()).endsWith(refused), !opened);
     }
 
     void exitConfirmation()
