@@ -1,6 +1,7 @@
 // The status bar of the running program's main screen, offscreen with its real document: the
 // registration state of the engine against kamailio, the online status chip from the settings, and
 // the minute check that clears an ended status on the stand-in account server.
+#include "accountrequests.h"
 #include "callscreenbed.h"
 #include "standinserver.h"
 
@@ -12,7 +13,6 @@
 #include "views/main/mainframe.h"
 
 #include <QQuickItem>
-#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -112,10 +112,11 @@ private Q_SLOTS:
         m_bed->setAccounts({{SettingKeys::statusName, QStringLiteral("着信可")}});
         bar()->slot_onlinestatus_update(); // no check running: the next status starts one
 
-        QSignalSpy updates(m_bed->settings(), &SettingData::signal_onlinestatus_update);
+        // A status request of the sign-in still under way would answer with the old status after the
+        // one set here.
+        QVERIFY(m_bed->waitFor([this] { return accountRequestsInFlight(m_bed->settings(), kStatusPath) == 0; }));
         m_bed->settings()->setOnLineStatus(QStringLiteral("会議中"), QStringLiteral("2"));
-        QVERIFY(updates.wait(15000));
-        QCOMPARE(prop("statusString").toString(), QStringLiteral("会議中"));
+        QTRY_COMPARE_WITH_TIMEOUT(prop("statusString").toString(), QStringLiteral("会議中"), 15000);
         QCOMPARE(prop("statusMode").toInt(), 1);
         QVERIFY(bar()->isEndTimeCheckRunning());
         const QDateTime end = QDateTime::fromString(m_bed->settings()->getAccounts().value(SettingKeys::statusEndTime),
@@ -137,9 +138,8 @@ private Q_SLOTS:
 
         // After the end: the next check clears it on the server, and the chip shows available.
         now = end.addSecs(30);
-        QVERIFY(updates.wait(15000));
+        QTRY_COMPARE_WITH_TIMEOUT(prop("statusString").toString(), QStringLiteral("着信可"), 15000);
         QCOMPARE(statusRequests(QStringLiteral("DELETE"), mark), 1);
-        QCOMPARE(prop("statusString").toString(), QStringLiteral("着信可"));
         QCOMPARE(prop("statusMode").toInt(), 0);
         QVERIFY(image(QStringLiteral("statusDot")).contains(QStringLiteral("mode_icon8_green")));
         QVERIFY(!bar()->isEndTimeCheckRunning());
