@@ -378,6 +378,7 @@ void SipPhone::run()
         linphone_core_iterate(m_core);
         serveRequests();
         runTasks(m_mailbox.takeTasks(), true);
+        releaseToneAfterCalls();
         const int waitMs = linphone_core_get_calls_nb(m_core) > 0 ? kCallLoopWaitMs : m_options.idleWaitMs;
         const EngineMailbox::Wake wake = m_mailbox.waitForWork(waitMs, sockets);
         // Scanned again when a socket went, and now and then in case the core replaced one and its
@@ -393,6 +394,18 @@ void SipPhone::run()
     m_phoneRunAble.store(-1);
     writeLog(logRunAbleEnded);
     destroyCore();
+}
+
+// Engine thread. When a call ends the core starts its own error or end tone on a player of its own
+// (a media ticker thread). The program plays its own call sounds, and the core keeps that player until
+// the next call, whose set-up then waits for the ticker thread to stop (up to one 10 ms tick) before it
+// answers with 180 Ringing. Once no call is left, the player is released here instead.
+void SipPhone::releaseToneAfterCalls()
+{
+    if (!m_releaseToneAfterTurn || linphone_core_get_calls_nb(m_core) > 0)
+        return;
+    m_releaseToneAfterTurn = false;
+    linphone_core_stop_ringing(m_core);
 }
 
 void SipPhone::runTasks(std::deque<EngineMailbox::Task> tasks, bool run)
@@ -631,6 +644,8 @@ void SipPhone::sip_call_state_changed(LinphoneCall *call, LinphoneCallState stat
     if (outcome.outgoingTaken)
         Q_EMIT signal_call_outcoming();
     Q_EMIT signal_LinphoneCallUpdate(outcome.event);
+    if (state == LinphoneCallStateEnd || state == LinphoneCallStateError || state == LinphoneCallStateReleased)
+        m_releaseToneAfterTurn = true;
 }
 
 void SipPhone::registration_state_changed(LinphoneRegistrationState state, const char *message)

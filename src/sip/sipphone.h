@@ -212,6 +212,7 @@ private:
     QString uniqueIdAccountName() const;
     void engineSendDtmf(char key);
     void publishMicState();
+    void releaseToneAfterCalls();
     void runTasks(std::deque<EngineMailbox::Task> tasks, bool run);
     // Ends the process (qFatal) when called on another thread than the engine's.
     void assertEngineThread() const;
@@ -231,6 +232,8 @@ private:
     EngineMailbox m_mailbox;
     EngineSnapshot m_snapshot;
     GuiTarget<CallSoundSink> m_sounds;
+    // Set on the engine thread when a call ended; see releaseToneAfterCalls().
+    bool m_releaseToneAfterTurn = false;
     GuiTarget<TransferPageHost> m_transferPage;
 };
 
