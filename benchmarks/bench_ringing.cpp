@@ -8,8 +8,9 @@
 //   - resident memory growth over calls after a warm-up;
 //   - the real program (signed in at the stand-in account server and kamailio, main screen): idle CPU,
 //     wake-ups and resident memory.
-// Usage: bench_ringing [calls per round, default 200] [rounds, default 3]. Not a test: nothing fails
-// on a time. Prints the figures and a table against the goals.
+// Usage: bench_ringing [calls per round, default 200] [rounds, default 3], or bench_ringing program for
+// the real program's idle figures alone. Not a test: nothing fails on a time. Prints the figures and a
+// table against the goals.
 
 #include "enginefixture.h"
 #include "freeport.h"
@@ -35,12 +36,16 @@
 #include <linphone/core.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <cstdio>
 #include <unistd.h>
 
 namespace {
 const QString kEngineUser = QStringLiteral("1001");
+// How long after the screen changed the benchmark presses the next key (hold after the answer,
+// hang-up after the hold), as a quick user would.
+constexpr int kReactionMs = 300;
 const QString kLinphonecUser = QStringLiteral("1002");
 const QString kProgramUser = QStringLiteral("1003");
 
@@ -107,12 +112,17 @@ QList<double> requestToResponse(const QList<TracedMessage> &trace, int code)
     return delays;
 }
 
+// Wall-clock time in milliseconds with microsecond resolution, the clock of sipp's trace: a clock of
+// whole milliseconds would add up to 1 ms to every delay measured against the trace.
 double nowMs()
 {
-    return double(QDateTime::currentMSecsSinceEpoch());
+    using namespace std::chrono;
+    return double(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count()) / 1000.0;
 }
 
-// utime + stime of a process in clock ticks, and its threads' context switches (wake-ups).
+// CPU time of a process's threads, from the scheduler's nanosecond counts (the tick-based utime and
+// stime resolve only 10 ms, a tenth of a percent over ten seconds), and their context switches
+// (wake-ups).
 struct Usage {
     double cpuSeconds = 0;
     qint64 switches = 0;
@@ -121,15 +131,13 @@ struct Usage {
 Usage usageOf(qint64 pid)
 {
     Usage usage;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (stat.open(QIODevice::ReadOnly)) {
-        const QString text = QString::fromLatin1(stat.readAll());
-        const QStringList fields = text.mid(text.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
-        usage.cpuSeconds = (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
-    }
     const QStringList tasks = QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &task : tasks) {
-        QFile status(QStringLiteral("/proc/%1/task/%2/status").arg(pid).arg(task));
+        const QString dir = QStringLiteral("/proc/%1/task/%2/").arg(pid).arg(task);
+        QFile schedstat(dir + QStringLiteral("schedstat"));
+        if (schedstat.open(QIODevice::ReadOnly))
+            usage.cpuSeconds += QString::fromLatin1(schedstat.readAll()).section(QLatin1Char(' '), 0, 0).toDouble() / 1e9;
+        QFile status(dir + QStringLiteral("status"));
         if (!status.open(QIODevice::ReadOnly))
             continue;
         for (const QByteArray &line : status.readAll().split('\n'))
@@ -138,7 +146,6 @@ Usage usageOf(qint64 pid)
     }
     return usage;
 }
-
 
 void spin(int ms)
 {
@@ -238,6 +245,19 @@ void printRow(const char *what, const Percentiles &ours, const Percentiles &thei
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "program") == 0) {
+        // The real program alone: quicker to repeat while working on its idle figures.
+        KamailioServer server;
+        server.addUser(kProgramUser, QStringLiteral("pw1003"));
+        if (!server.start()) {
+            std::fprintf(stderr, "kamailio did not start\n");
+            return 1;
+        }
+        const ProgramIdle program = measureProgramIdle(server, kProgramUser, QStringLiteral("pw1003"), 20);
+        std::printf("real program idle, main screen: %.3f %% of one core (%.1f wake-ups/s), resident %.1f MiB%s\n",
+                    program.cpuPercent, program.wakeUps, program.rssMiB, program.measured ? "" : " (not measured)");
+        return program.measured ? 0 : 1;
+    }
     const int calls = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 200;
     const int rounds = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 3;
 
@@ -328,10 +348,14 @@ int main(int argc, char **argv)
         engine.phone()->requestAccept();
         if (engine.waitForEvent(LinphoneCallStateStreamsRunning, 10000, before) < 0)
             break;
+        // A person presses the next key a while after the screen changed; a press in the same
+        // millisecond as the answer would time the stack's own media set-up instead of the key.
+        spin(kReactionMs);
         const double held = nowMs();
         engine.phone()->requestHoldToggle();
         if (engine.waitForEvent(LinphoneCallStatePaused, 10000, before) < 0)
             break;
+        spin(kReactionMs);
         const double hungUp = nowMs();
         engine.phone()->requestHangup(LinphoneReasonDeclined);
         caller->waitForFinished(15000);

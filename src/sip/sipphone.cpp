@@ -379,8 +379,7 @@ void SipPhone::run()
         serveRequests();
         runTasks(m_mailbox.takeTasks(), true);
         releaseToneAfterCalls();
-        const int waitMs = linphone_core_get_calls_nb(m_core) > 0 ? kCallLoopWaitMs : m_options.idleWaitMs;
-        const EngineMailbox::Wake wake = m_mailbox.waitForWork(waitMs, sockets);
+        const EngineMailbox::Wake wake = m_mailbox.waitForWork(loopWaitMs(), sockets);
         // Scanned again when a socket went, and now and then in case the core replaced one and its
         // descriptor number went to something else.
         if (wake == EngineMailbox::Wake::SocketGone || sinceSocketScan.elapsed() > kSocketScanMs) {
@@ -394,6 +393,20 @@ void SipPhone::run()
     m_phoneRunAble.store(-1);
     writeLog(logRunAbleEnded);
     destroyCore();
+}
+
+// Engine thread. The loop's longest sleep. Datagrams on the SIP sockets and posted work wake it at once;
+// the sleep paces what has no such wake: media and call timers during calls, and while a REGISTER is
+// under way its retransmissions and the answers of the DNS queries it may need (the resolver's socket
+// is not among those the loop waits on). Otherwise only slow timers are left (the registration's
+// refresh, the core's once-a-second checks), and each turn of the core costs about 0.2 ms of CPU after
+// a sleep, so the loop sleeps long.
+int SipPhone::loopWaitMs() const
+{
+    if (linphone_core_get_calls_nb(m_core) > 0
+        || (m_proxyConfig && linphone_proxy_config_get_state(m_proxyConfig) == LinphoneRegistrationProgress))
+        return kCallLoopWaitMs;
+    return m_options.idleWaitMs;
 }
 
 // Engine thread. When a call ends the core starts its own error or end tone on a player of its own

@@ -41,8 +41,8 @@ class SettingsStore;
 //   - tasks (runOnEngineAsync / postToEngine): work the loop runs after the requests; the result comes
 //     back as a QFuture whose continuation (QFuture::then with a context object) runs on the GUI
 //     thread, so no screen ever waits for the core. Posting either wakes the loop at once, as does a
-//     datagram on the core's SIP sockets; otherwise the loop turns every 20 ms during calls and
-//     SipPhoneOptions::idleWaitMs without;
+//     datagram on the core's SIP sockets; otherwise the loop turns every 20 ms during calls and while
+//     a REGISTER is under way, and every SipPhoneOptions::idleWaitMs else;
 //   - the published snapshot (snapshot(), isIdle(), ...): call slots and states, read without the core.
 // The engine reports through queued signals, and reaches the popup window's sound player and the
 // transfer page through GuiTarget (queued calls, in order).
@@ -212,6 +212,7 @@ private:
     QString uniqueIdAccountName() const;
     void engineSendDtmf(char key);
     void publishMicState();
+    int loopWaitMs() const;
     void releaseToneAfterCalls();
     void runTasks(std::deque<EngineMailbox::Task> tasks, bool run);
     // Ends the process (qFatal) when called on another thread than the engine's.

@@ -14,8 +14,9 @@ struct SipPhoneOptions {
     // When not empty, calls stream from this 16-bit WAV file and to no sound card (headless media);
     // it is also the music the far end hears while we hold it.
     QString playFile;
-    // Longest sleep of the engine loop while no call exists: the loop also wakes at once for posted
-    // work and for a datagram on the core's SIP sockets, so this only paces the core's own timers
-    // (retransmissions, registration refresh). During calls the loop turns every 20 ms.
-    int idleWaitMs = 100;
+    // Longest sleep of the engine loop while no call exists and no REGISTER is under way: the loop also
+    // wakes at once for posted work and for a datagram on the core's SIP sockets, so this only paces
+    // the core's slow timers (registration refresh, its once-a-second checks). During calls and
+    // registrations the loop turns every 20 ms.
+    int idleWaitMs = 500;
 };
