@@ -68,7 +68,7 @@ class TstAudioSettings : public QObject {
     int root(const char *name) const { return m_view->rootObject()->property(name).toInt(); }
     StringListModel *model(const QString &name) const
     {
-        return qobject_cast<StringListModel *>(m_view->rootContext()->contextProperty(name).value<QObject *>());
+        return qobject_cast<StringListModel *>(m_view->documentContext()->contextProperty(name).value<QObject *>());
     }
     int rowOf(const QString &modelName, const QString &name) const
     {

@@ -116,7 +116,7 @@ class TstLogin : public QObject {
     }
     ServerListModel *serverModel() const
     {
-        return qobject_cast<ServerListModel *>(login()->rootContext()->contextProperty(QStringLiteral("myServerList")).value<QObject *>());
+        return qobject_cast<ServerListModel *>(login()->documentContext()->contextProperty(QStringLiteral("myServerList")).value<QObject *>());
     }
     QStringList rowNames() const
     {

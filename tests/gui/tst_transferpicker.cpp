@@ -11,9 +11,11 @@
 #include "views/common/addresslistmodel.h"
 #include "views/common/emptyerrorview.h"
 #include "views/common/stringlistmodel.h"
+#include "views/main/addressview.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -172,6 +174,27 @@ private Q_SLOTS:
         type(QStringLiteral("た"));
         for (const QString &name : shownNames())
             QVERIFY2(names.contains(name), qPrintable(name));
+    }
+
+    // The address book and the picker publish their lists under the same names in the one document
+    // engine all screens share; each document still lists its own screen's rows.
+    void addressBookBesideThePicker()
+    {
+        AddressView book(m_settings.get(), nullptr);
+        book.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&book));
+        book.slot_get_address_result();
+        root()->setProperty("comboBoxIdx", 1);
+        m_picker->slot_combox_changedValue(1); // 社外: one row
+        QCOMPARE(shownNames(), QStringList{"高橋健太"});
+
+        QQuickItem *pickerList = QuickItems::find(m_picker.get(), "listView");
+        QQuickItem *bookList = QuickItems::find(&book, "listView");
+        QVERIFY(pickerList && bookList);
+        QCOMPARE(pickerList->property("count").toInt(), 1);
+        QVERIFY(book.contacts()->rowCount() > 1);
+        QCOMPARE(bookList->property("count").toInt(), book.contacts()->rowCount());
+        QVERIFY(book.documentContext()->contextProperty("myContacts").value<QObject *>() == book.contacts());
     }
 
     void searchAndTheDialIcon_data()

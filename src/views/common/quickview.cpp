@@ -2,11 +2,18 @@
 
 #include "app/mainwindow.h"
 #include "platform/themesource.h"
+#include "views/common/documentengine.h"
 
+#include <QDebug>
+#include <QQmlComponent>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 
-QuickView::QuickView(QWidget *parent) : QQuickWidget(parent) {}
+QuickView::QuickView(QWidget *parent)
+    : QQuickWidget(DocumentEngine::instance(), parent), m_context(new QQmlContext(engine()->rootContext(), this))
+{
+}
 
 bool QuickView::isDarkModeEnabled() const
 {
@@ -22,14 +29,21 @@ void QuickView::slot_update_ui_appearance(bool bDark)
 
 void QuickView::publish(const QString &name, QObject *object)
 {
-    rootContext()->setContextProperty(name, object);
+    m_context->setContextProperty(name, object);
 }
 
 void QuickView::loadDocument(const QString &contextName, const QString &document)
 {
     publish(contextName, this);
     setResizeMode(QQuickWidget::SizeRootObjectToView);
-    setSource(QUrl(QStringLiteral("qrc:") + document));
+    // Built in this screen's own context of the shared engine (setSource would use the root context).
+    const QUrl url(QStringLiteral("qrc:") + document);
+    auto *component = new QQmlComponent(engine(), url, QQmlComponent::PreferSynchronous, this);
+    QObject *item = component->isReady() ? component->create(m_context) : nullptr;
+    if (item)
+        setContent(url, component, item);
+    else
+        qWarning().noquote() << "document" << document << "did not load:" << component->errorString();
     if (MainWindow *window = MainWindow::instance())
         connect(window, &MainWindow::signal_update_ui_appearance, this, &QuickView::slot_update_ui_appearance);
 }

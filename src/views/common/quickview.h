@@ -4,11 +4,13 @@
 #include <QString>
 #include <QVariant>
 
-// The base of every screen controller: a QQuickWidget showing one document from the resources. The
-// controller publishes itself to its document as "m" + its class name (before the source is set,
-// because the document binds to it while loading), follows the main window's dark-mode broadcast by
-// setting the document's `darkMode`, and offers isDarkModeEnabled() for the document's first binding.
-// GUI thread.
+class QQmlContext;
+
+// The base of every screen controller: a QQuickWidget showing one document from the resources, in
+// the engine all screens share (DocumentEngine) and a context of the screen's own. The controller
+// publishes itself to its document as "m" + its class name (before the document is built, because the
+// document binds to it while loading), follows the main window's dark-mode broadcast by setting the
+// document's `darkMode`, and offers isDarkModeEnabled() for the document's first binding. GUI thread.
 class QuickView : public QQuickWidget {
     Q_OBJECT
 public:
@@ -18,6 +20,8 @@ public:
     Q_INVOKABLE bool isDarkModeEnabled() const;
     // Always false in this build (the documents pick macOS font sizes with it).
     Q_INVOKABLE bool isMacOS() const { return false; }
+    // The context the document is built in, holding what the screen published.
+    QQmlContext *documentContext() const { return m_context; }
 
 public Q_SLOTS:
     virtual void slot_update_ui_appearance(bool bDark);
@@ -40,4 +44,7 @@ protected:
     bool invoke(const char *function, const QVariant &argument = QVariant());
     void setFixedScreenSize(int width, int height);
     void setMinimumAndInitialSize(int width, int height);
+
+private:
+    QQmlContext *m_context;
 };
