@@ -167,6 +167,8 @@ private:
     void sendProviderRequest(const QUrl &url, const QByteArray &form, const QString &bearer,
                              const std::function<void(QNetworkReply *reply)> &done);
     static QString providerErrorText(QNetworkReply *reply);
+    // A provider request that failed in transfer: reported as a failed step (true), else false.
+    bool providerStepFailed(QNetworkReply *reply, const QString &provider, bool silent);
     bool signedIn() const;
     void requestGoogleProfile();
     void handleGoogleProfile(QNetworkReply *reply);

@@ -94,6 +94,15 @@ void SettingData::sendProviderRequest(const QUrl &url, const QByteArray &form, c
     });
 }
 
+bool SettingData::providerStepFailed(QNetworkReply *reply, const QString &provider, bool silent)
+{
+    if (reply->error() == QNetworkReply::NoError)
+        return false;
+    qDebug().noquote() << "Provider request error:" << reply->errorString();
+    handle_registerSSOAccount_Failed(providerErrorText(reply), provider, silent);
+    return true;
+}
+
 QString SettingData::providerErrorText(QNetworkReply *reply)
 {
     if (reply->error() == QNetworkReply::OperationCanceledError)

@@ -40,10 +40,20 @@ QUrl withQueryItems(QUrl url, const QList<QPair<QString, QString>> &items)
     return url;
 }
 
-// The token form as the providers take it: plain concatenation, values as they are.
-QByteArray form(const QStringList &parts)
+// A token request's form as the providers take it: the fields in this order, values as they are
+// (plain concatenation). grant is "code=..." or "refresh_token=..."; an empty scope or redirect URI
+// is left out.
+QByteArray tokenForm(const QString &clientId, const QString &scope, const QString &grant, const QString &redirectUri,
+                     const QString &grantType, const QString &secret)
 {
-    return parts.join(QString()).toUtf8();
+    QString text = QStringLiteral("client_id=") + clientId;
+    if (!scope.isEmpty())
+        text += QStringLiteral("&scope=") + scope;
+    text += QLatin1Char('&') + grant;
+    if (!redirectUri.isEmpty())
+        text += QStringLiteral("&redirect_uri=") + redirectUri;
+    text += QStringLiteral("&grant_type=") + grantType + QStringLiteral("&client_secret=") + secret;
+    return text.toUtf8();
 }
 } // namespace
 
@@ -182,16 +192,11 @@ void SettingData::onMicrosoftSignin()
 void SettingData::handleMicrosoftCode(const QString &code)
 {
     const SsoProvider provider = SsoProvider::microsoft();
-    const QByteArray body = form({QStringLiteral("client_id=") + provider.clientId, QStringLiteral("&scope=") + provider.scope,
-                                  QStringLiteral("&code=") + code, QStringLiteral("&redirect_uri=") + provider.redirectUri,
-                                  QStringLiteral("&grant_type=authorization_code"),
-                                  QStringLiteral("&client_secret=") + provider.clientSecret});
+    const QByteArray body = tokenForm(provider.clientId, provider.scope, QStringLiteral("code=") + code,
+                                      provider.redirectUri, QStringLiteral("authorization_code"), provider.clientSecret);
     sendProviderRequest(provider.tokenUrl, body, QString(), [this](QNetworkReply *reply) {
-        if (reply->error() != QNetworkReply::NoError) {
-            qDebug().noquote() << "Token request error:" << reply->errorString();
-            handle_registerSSOAccount_Failed(providerErrorText(reply), kMicrosoft, signedIn());
+        if (providerStepFailed(reply, kMicrosoft, signedIn()))
             return;
-        }
         const QJsonObject answer = parseJsonObject(reply);
         setAccountValue(SettingKeys::refreshToken, answer.value(QStringLiteral("refresh_token")).toString());
         requestMicrosoftProfile(answer.value(QStringLiteral("access_token")).toString());
@@ -201,19 +206,14 @@ void SettingData::handleMicrosoftCode(const QString &code)
 void SettingData::handleMicrosoftRefreshToken()
 {
     const SsoProvider provider = SsoProvider::microsoft();
-    const QByteArray body = form({QStringLiteral("client_id=") + provider.clientId, QStringLiteral("&scope=") + provider.scope,
-                                  QStringLiteral("&refresh_token=") + accountValue(SettingKeys::refreshToken),
-                                  QStringLiteral("&redirect_uri=") + provider.redirectUri,
-                                  QStringLiteral("&grant_type=refresh_token"),
-                                  QStringLiteral("&client_secret=") + provider.clientSecret});
+    const QByteArray body = tokenForm(provider.clientId, provider.scope,
+                                      QStringLiteral("refresh_token=") + accountValue(SettingKeys::refreshToken),
+                                      provider.redirectUri, QStringLiteral("refresh_token"), provider.clientSecret);
     sendProviderRequest(provider.tokenUrl, body, QString(), [this](QNetworkReply *reply) {
         qDebug().noquote() << "[handleMicrosoftRefreshToken] httpServiceAPI statusCode : "
                            << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError) {
-            qDebug().noquote() << "Token request error:" << reply->errorString();
-            handle_registerSSOAccount_Failed(providerErrorText(reply), kMicrosoft, signedIn());
+        if (providerStepFailed(reply, kMicrosoft, signedIn()))
             return;
-        }
         requestMicrosoftProfile(parseJsonObject(reply).value(QStringLiteral("access_token")).toString());
     });
 }
@@ -221,11 +221,8 @@ void SettingData::handleMicrosoftRefreshToken()
 void SettingData::requestMicrosoftProfile(const QString &token)
 {
     sendProviderRequest(SsoProvider::microsoft().profileUrl, QByteArray(), token, [this, token](QNetworkReply *reply) {
-        if (reply->error() != QNetworkReply::NoError) {
-            qDebug().noquote() << "Request error:" << reply->errorString();
-            handle_registerSSOAccount_Failed(providerErrorText(reply), kMicrosoft, signedIn());
+        if (providerStepFailed(reply, kMicrosoft, signedIn()))
             return;
-        }
         const QJsonObject profile = parseJsonObject(reply);
         setAccountValue(SettingKeys::microsoftUserName, profile.value(QStringLiteral("displayName")).toString());
         setAccountValue(SettingKeys::accountEmail, profile.value(QStringLiteral("userPrincipalName")).toString());
@@ -272,19 +269,16 @@ void SettingData::onAppleSignin()
 void SettingData::handleAppleRefreshToken()
 {
     const SsoProvider provider = SsoProvider::apple();
-    const QByteArray body = form({QStringLiteral("client_id=") + provider.clientId,
-                                  QStringLiteral("&refresh_token=") + accountValue(SettingKeys::refreshToken),
-                                  QStringLiteral("&grant_type=refresh_token"),
-                                  QStringLiteral("&client_secret=") + accountValue(SettingKeys::appleClientSecret)});
+    // Apple's refresh takes neither scope nor redirect URI.
+    const QByteArray body = tokenForm(provider.clientId, QString(),
+                                      QStringLiteral("refresh_token=") + accountValue(SettingKeys::refreshToken),
+                                      QString(), QStringLiteral("refresh_token"), accountValue(SettingKeys::appleClientSecret));
     sendProviderRequest(provider.tokenUrl, body, QString(), [this](QNetworkReply *reply) {
         qDebug().noquote() << "[handleAppleRefreshToken] httpServiceAPI statusCode : "
                            << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError) {
-            qDebug().noquote() << "Token request error:" << reply->errorString();
-            // A failed renewal signs out like Microsoft's, instead of leaving the re-login flag set.
-            handle_registerSSOAccount_Failed(providerErrorText(reply), kApple, true);
+        // A failed renewal signs out like Microsoft's, instead of leaving the re-login flag set.
+        if (providerStepFailed(reply, kApple, true))
             return;
-        }
         const QJsonObject answer = parseJsonObject(reply);
         setAccountValue(SettingKeys::accessToken, answer.value(QStringLiteral("access_token")).toString());
         setAccountValue(SettingKeys::idToken, answer.value(QStringLiteral("id_token")).toString());
@@ -299,17 +293,14 @@ void SettingData::handleAppleSignin(const QString &code)
     if (!oauthFlow)
         return; // the web screen outlived its flow (a newer start replaced it)
     const SsoProvider provider = SsoProvider::apple();
-    const QByteArray body = form({QStringLiteral("client_id=") + provider.clientId, QStringLiteral("&scope=") + provider.scope,
-                                  QStringLiteral("&code=") + code, QStringLiteral("&redirect_uri=") + m_appleRedirectUri,
-                                  QStringLiteral("&grant_type=authorization_code"),
-                                  QStringLiteral("&client_secret=") + accountValue(SettingKeys::appleClientSecret)});
+    const QByteArray body = tokenForm(provider.clientId, provider.scope, QStringLiteral("code=") + code, m_appleRedirectUri,
+                                      QStringLiteral("authorization_code"), accountValue(SettingKeys::appleClientSecret));
     sendProviderRequest(provider.tokenUrl, body, QString(), [this](QNetworkReply *reply) {
-        if (reply->error() != QNetworkReply::NoError) {
+        if (reply->error() != QNetworkReply::NoError)
             writeLog(ServiceLog::appleTokenError(reply->errorString()), 1);
-            // Reported, so that the user sees why and gets the login screen back.
-            handle_registerSSOAccount_Failed(providerErrorText(reply), kApple, false);
+        // Reported, so that the user sees why and gets the login screen back.
+        if (providerStepFailed(reply, kApple, false))
             return;
-        }
         const QJsonObject answer = parseJsonObject(reply);
         const QString idToken = answer.value(QStringLiteral("id_token")).toString();
         QString email = QStringLiteral("apple_email");
