@@ -46,13 +46,8 @@ void SettingsStore::init_db()
     m_db.setDatabaseName(m_file);
     m_db.setUserName(QStringLiteral("sftpdata"));
     m_db.setPassword(QString::fromLatin1(ServiceConfig::kDatabasePassword));
-    if (!m_db.open()) {
-        writeLog(QStringLiteral("[SettingData::init_db]") + m_db.lastError().text() + m_file, 2);
+    if (!openFile())
         return;
-    }
-    // The file holds passwords: owner access only.
-    if (!QFile::setPermissions(m_file, QFile::ReadOwner | QFile::WriteOwner))
-        writeLog(kLogTag + QStringLiteral(" setPermissions failed: ") + m_file, 2);
     QString problem;
     if (!SettingsRecovery::isIntact(m_db, &problem))
         replaceDamagedFile(problem);
@@ -63,12 +58,29 @@ void SettingsStore::init_db()
     const QStringList tables = m_db.tables();
     if (!tables.isEmpty() && !tables.contains(QStringLiteral("settings")))
         writeLog(kLogTag + QStringLiteral(" table settings missing, created empty: ") + m_file, 2);
-    // On every start; on an existing file both fail and that is expected.
-    QSqlQuery(m_db).exec(kCreateSettings);
-    QSqlQuery(m_db).exec(kCreateHistory);
+    createTables();
     read_accounts();
     read_devices();
     read_others();
+}
+
+// Opens the file and gives it owner access only (it holds passwords); false when it does not open.
+bool SettingsStore::openFile()
+{
+    if (!m_db.open()) {
+        writeLog(kLogTag + m_db.lastError().text() + m_file, 2);
+        return false;
+    }
+    if (!QFile::setPermissions(m_file, QFile::ReadOwner | QFile::WriteOwner))
+        writeLog(kLogTag + QStringLiteral(" setPermissions failed: ") + m_file, 2);
+    return true;
+}
+
+// On every start; on an existing file both fail and that is expected.
+void SettingsStore::createTables()
+{
+    QSqlQuery(m_db).exec(kCreateSettings);
+    QSqlQuery(m_db).exec(kCreateHistory);
 }
 
 // The file cannot be read as a whole (garbage, truncated, damaged pages). The rows that still read
@@ -87,14 +99,11 @@ void SettingsStore::replaceDamagedFile(const QString &problem)
     }
     writeLog(kLogTag + QStringLiteral(" damaged database (%1) kept as %2; %3 values read into a new file")
                            .arg(problem, aside).arg(rows.size()), 2);
-    if (!m_db.open()) {
-        writeLog(QStringLiteral("[SettingData::init_db]") + m_db.lastError().text() + m_file, 2);
+    if (!openFile()) {
         keepInMemory(rows);
         return;
     }
-    QFile::setPermissions(m_file, QFile::ReadOwner | QFile::WriteOwner);
-    QSqlQuery(m_db).exec(kCreateSettings);
-    QSqlQuery(m_db).exec(kCreateHistory);
+    createTables();
     m_db.transaction();
     QSqlQuery insert(m_db);
     insert.prepare(QStringLiteral("INSERT INTO settings VALUES(?,?,?)"));

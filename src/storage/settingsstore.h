@@ -49,6 +49,8 @@ protected:
 
 private:
     bool ensureOpen();
+    bool openFile();
+    void createTables();
     void replaceDamagedFile(const QString &problem);
     void keepInMemory(const QList<SettingsRecovery::Row> &rows);
     void readCategory(Category category, const QString &logTag);
