@@ -7,7 +7,6 @@
 #include "sipppeer.h"
 #include "standinserver.h"
 
-#include "api/extraca.h"
 #include "api/settingdata.h"
 #include "app/mainwindow.h"
 #include "app/popupwindow.h"
@@ -87,8 +86,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_standin.start(&error), qPrintable(error));
-        QVERIFY2(ExtraCa::addToDefaultConfiguration(m_standin.caFile(), &error), qPrintable(error));
+        QVERIFY2(m_standin.startTrusted(&error), qPrintable(error));
         ThemeSource::setOverride(false);
 
         m_farEnd = std::make_unique<SippPeer>(QStringLiteral("uas_answer.xml"));

@@ -5,7 +5,6 @@
 #include "sipppeer.h"
 #include "standinserver.h"
 
-#include "api/extraca.h"
 #include "api/settingdata.h"
 #include "app/mainwindow.h"
 #include "app/popupwindow.h"
@@ -31,8 +30,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_standin.start(&error), qPrintable(error));
-        QVERIFY2(ExtraCa::addToDefaultConfiguration(m_standin.caFile(), &error), qPrintable(error));
+        QVERIFY2(m_standin.startTrusted(&error), qPrintable(error));
         ThemeSource::setOverride(false);
 
         // The sixth colleague of the stand-in's company has extension 1006.

@@ -1,10 +1,9 @@
 // SettingData's account-server client against the running stand-in over HTTPS: the exact requests,
 // sign-in, the expired-login repair, the lists, the status, the version check and the faults.
 #include "accountrequests.h"
-#include "api/extraca.h"
-#include "api/mainviewhost.h"
 #include "api/settingdata.h"
 #include "app/logger.h"
+#include "mainviewhostdouble.h"
 #include "serviceconfig.h"
 #include "standinserver.h"
 #include "storage/settingkeys.h"
@@ -29,35 +28,6 @@ namespace {
 const QString kDemoEmail = QStringLiteral("demo@vantuai.example");
 const QString kPassword = QStringLiteral("password");
 const QString kStatusPath = QStringLiteral("/api/mobile/staffOfflineStatus");
-
-// Records what the client asks of the main window.
-class MainViewHostDouble : public MainViewHost {
-public:
-    struct Alert {
-        QString message;
-        QString url;
-        bool forced = false;
-    };
-    int updateMainViewCalls = 0;
-    QList<Alert> alerts;
-    QStringList webViewUrls; // openWebView calls: the URL
-    QString redirectUri;     // of the last openWebView call
-    int showLoginViewCalls = 0;
-    int bringToFrontCalls = 0;
-
-    void updateMainView() override { ++updateMainViewCalls; }
-    void showVersionAlert(const QString &message, const QString &url, bool forced) override
-    {
-        alerts.append({message, url, forced});
-    }
-    void openWebView(const QString &url, const QString &uri) override
-    {
-        webViewUrls.append(url);
-        redirectUri = uri;
-    }
-    void showLoginView() override { ++showLoginViewCalls; }
-    void bringToFront() override { ++bringToFrontCalls; }
-};
 
 QString pathOf(const QString &operation)
 {
@@ -137,9 +107,7 @@ private:
 void TestSettingData::initTestCase()
 {
     QString error;
-    QVERIFY2(m_standin.start(&error), qPrintable(error));
-    // The stand-in's test CA joins the system roots, exactly as the program does with ca.pem.
-    QVERIFY2(ExtraCa::addToDefaultConfiguration(m_standin.caFile(), &error), qPrintable(error));
+    QVERIFY2(m_standin.startTrusted(&error), qPrintable(error));
 }
 
 void TestSettingData::init()

@@ -6,8 +6,7 @@
 // ctest-resource-lock: port-3344
 #include "standinserver.h"
 
-#include "api/extraca.h"
-#include "api/mainviewhost.h"
+#include "mainviewhostdouble.h"
 #include "api/servicelog.h"
 #include "api/settingdata.h"
 #include "api/ssoproviders.h"
@@ -33,17 +32,6 @@ const QString kDemoEmail = QStringLiteral("demo@vantuai.example");
 const QString kStatusPath = QStringLiteral("/api/mobile/staffOfflineStatus");
 const QString kSsoLoginPath = QStringLiteral("/api/mobile/ssoLogin");
 
-class HostDouble : public MainViewHost {
-public:
-    int updateMainViewCalls = 0;
-    QStringList webViewUrls;
-    void updateMainView() override { ++updateMainViewCalls; }
-    void showVersionAlert(const QString &, const QString &, bool) override {}
-    void openWebView(const QString &url, const QString &) override { webViewUrls.append(url); }
-    void showLoginView() override {}
-    void bringToFront() override {}
-};
-
 QString tokenPath(const QString &provider)
 {
     return provider == QLatin1String("Google")      ? QStringLiteral("/o/oauth2/token")
@@ -58,7 +46,7 @@ class TestSingleSignOn : public QObject {
     StandinServer m_standin;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SettingData> m_data;
-    HostDouble m_host;
+    MainViewHostDouble m_host;
     QList<QUrl> m_browserUrls;
 
     void setAccounts(const SettingsMap &values)
@@ -101,8 +89,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_standin.start(&error), qPrintable(error));
-        QVERIFY2(ExtraCa::addToDefaultConfiguration(m_standin.caFile(), &error), qPrintable(error));
+        QVERIFY2(m_standin.startTrusted(&error), qPrintable(error));
         qputenv(qPrintable(SsoProvider::baseVariable()), m_standin.ssoBase().toUtf8());
         Browser::setOpener([this](const QUrl &url) {
             m_browserUrls.append(url);
@@ -114,7 +101,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_standin.control(QStringLiteral("reset")).value(QStringLiteral("ok")).toBool());
-        m_host = HostDouble();
+        m_host = MainViewHostDouble();
         m_browserUrls.clear();
         m_dir = std::make_unique<QTemporaryDir>();
         m_data = std::make_unique<SettingData>(m_dir->filePath(QStringLiteral("sftpdata")), &m_host);

@@ -6,7 +6,6 @@
 #include "standinserver.h"
 #include "wavfixture.h"
 
-#include "api/extraca.h"
 #include "api/settingdata.h"
 #include "app/apppaths.h"
 #include "app/logger.h"
@@ -170,7 +169,7 @@ QString CallScreenBed::logText() const
 
 std::unique_ptr<CallScreenBed> CallScreenBed::signedIn(StandinServer &standin, QString *error)
 {
-    if (!standin.start(error) || !ExtraCa::addToDefaultConfiguration(standin.caFile(), error))
+    if (!standin.startTrusted(error))
         return nullptr;
     ThemeSource::setOverride(false);
     auto bed = std::make_unique<CallScreenBed>();

@@ -2,6 +2,8 @@
 
 #include "httpsexchange.h"
 
+#include "api/extraca.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -35,6 +37,11 @@ void StandinServer::setSipServer(const QString &host, quint16 port)
 StandinServer::~StandinServer()
 {
     stop();
+}
+
+bool StandinServer::startTrusted(QString *error)
+{
+    return start(error) && ExtraCa::addToDefaultConfiguration(caFile(), error);
 }
 
 bool StandinServer::start(QString *error)

@@ -39,6 +39,9 @@ public:
 
     // Starts the server and waits for its "READY <port>" line. False with the reason otherwise.
     bool start(QString *error = nullptr);
+    // start(), then the stand-in's test CA joins this process's default TLS roots, as the program
+    // does with ca.pem, so that the client's requests trust the stand-in.
+    bool startTrusted(QString *error = nullptr);
     void stop();
 
     quint16 port() const { return m_port; }
