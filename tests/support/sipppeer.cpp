@@ -76,6 +76,27 @@ bool SippPeer::start()
         qWarning("no such scenario: %s", qPrintable(m_scenario));
         return false;
     }
+    // A port handed out is free when checked but not held until sipp binds it, and another process's
+    // ephemeral socket can take it in between: sipp then ends with "Address already in use" (errno
+    // 98). The peer starts again on other ports.
+    for (int attempt = 1;; ++attempt) {
+        QFile::remove(errorFile());
+        if (startOnce())
+            return true;
+        if (attempt == 3 || !lostItsPort())
+            return false;
+        m_process.stop();
+    }
+}
+
+bool SippPeer::lostItsPort() const
+{
+    QFile file(errorFile());
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains("errno = 98");
+}
+
+bool SippPeer::startOnce()
+{
     m_port = FreePort::take();
     m_mediaPort = FreePort::take(4); // RTP, RTCP and sipp's second echo pair
     QStringList args{QStringLiteral("-sf"), m_scenario,

@@ -65,6 +65,9 @@ public:
     static QMap<QString, QPair<QString, QString>> scenarioParameters(const QString &scenarioPath);
 
 private:
+    bool startOnce();
+    // Whether the last start ended because sipp could not bind its ports.
+    bool lostItsPort() const;
     QString m_scenario;
     QTemporaryDir m_dir;
     PeerProcess m_process;
