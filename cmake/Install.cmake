@@ -1,12 +1,15 @@
-# The installed program: its own directory <prefix>/lib/vantuai (the executable with share/ beside
-# it, as the program expects, and the marker that keeps its data per user), a command in
-# <prefix>/bin, the desktop entry with the link schemes, the icons and the AppStream metainfo.
+# The installed program: its own directory <prefix>/lib/vantuai (the executable with its web pages
+# module and share/ beside it, as the program expects, and the marker that keeps its data per user),
+# a command in <prefix>/bin, the desktop entry with the link schemes, the icons and the AppStream
+# metainfo.
 # `cmake --install build --prefix <dir>` installs it; scripts/package makes the Debian package.
 
 set(VANTUAI_PROGRAM_DIR lib/vantuai)
 set(VANTUAI_LINUX_DIR ${CMAKE_CURRENT_SOURCE_DIR}/packaging/linux)
 
 install(TARGETS vantuai RUNTIME DESTINATION ${VANTUAI_PROGRAM_DIR})
+# The web pages module, loaded from beside the executable.
+install(TARGETS vantuai_webpages LIBRARY DESTINATION ${VANTUAI_PROGRAM_DIR})
 install(DIRECTORY share/ DESTINATION ${VANTUAI_PROGRAM_DIR}/share)
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/installed-copy
     "This program directory is an installed copy: the program keeps each user's data under\n"

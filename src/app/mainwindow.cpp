@@ -1,11 +1,10 @@
 #include "app/mainwindow.h"
 
 #include "api/settingdata.h"
-#include "api/webview.h"
 #include "app/apppaths.h"
+#include "app/callsoundplayer.h"
 #include "app/linkcommand.h"
 #include "app/logger.h"
-#include "app/callsoundplayer.h"
 #include "app/popupwindow.h"
 #include "app/windowsizememory.h"
 #include "platform/browser.h"
@@ -19,6 +18,8 @@
 #include "storage/settingkeys.h"
 #include "storage/utility.h"
 #include "views/calls/oncallview.h"
+#include "views/common/signinwebscreen.h"
+#include "views/common/webpages.h"
 #include "views/main/loginview.h"
 #include "views/main/mainframe.h"
 #include "views/main/termsview.h"
@@ -254,12 +255,21 @@ void MainWindow::openWebView(const QString &url, const QString &redirectUri)
 {
     writeLog(QStringLiteral("[MainWindow] openWebView"));
     saveScreenSize();
-    if (!m_webView)
-        m_webView = new WebView(m_settings);
+    if (!m_webView) {
+        WebPages *pages = WebPages::get();
+        if (!pages) {
+            // Not waited for: the sign-in flow goes on, and the login screen stays usable.
+            auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("エラー"), WebPages::kUnavailableText,
+                                        QMessageBox::Ok, this);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+            return;
+        }
+        m_webView = pages->newSignInScreen(m_settings);
+    }
     showScreen(m_webView, kWebScreen);
     applyScreenSize(kWebScreen, QSize(), QSize(400, 600)); // the minimum size stays
-    m_webView->setUrl(url);
-    m_webView->setRedirectURI(redirectUri);
+    m_webView->open(url, redirectUri);
     writeLog(QStringLiteral("[MainWindow] openWebView end"));
 }
 

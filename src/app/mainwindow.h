@@ -25,7 +25,7 @@ class QTimer;
 class SettingData;
 class TermsView;
 class TransferPageHost;
-class WebView;
+class SignInWebScreen;
 
 // The program's hub: owns the settings store and account-server client, the configuration file
 // (data/default.ini: window sizes, splitter states), the full-window screens (terms, login, sign-in
@@ -63,7 +63,7 @@ public:
     void showLoginView() override;
     // The sign-in web screen (single sign-on) loading url; redirectUri is the page it hands back.
     void openWebView(const QString &url, const QString &redirectUri) override;
-    WebView *webView() const { return m_webView; }
+    SignInWebScreen *webView() const { return m_webView; }
     void clearLogin();
 
     // The call popup window.
@@ -139,7 +139,7 @@ private:
     QStackedWidget *m_stack;
     TermsView *m_termsView = nullptr;
     LoginView *m_loginView = nullptr;
-    WebView *m_webView = nullptr;
+    SignInWebScreen *m_webView = nullptr;
     MainFrame *m_mainFrame = nullptr;
     PopupWindow *m_popup = nullptr;
     QString m_screenName;

@@ -10,7 +10,7 @@
 #include "app/server.h"
 #include "platform/registryvalues.h"
 #include "platform/terminationsignals.h"
-#include "views/main/detailpageprofile.h"
+#include "views/common/webpages.h"
 
 #include <QDebug>
 #include <QDir>
@@ -39,9 +39,9 @@ int Startup::run(int argc, char *argv[])
 {
     QSharedMemory marker(InstanceNames::markerKey());
 
-    // The scheme the account server's pages use to talk back must be known before the application
-    // object exists; the web engine itself starts with the first detail page.
-    DetailPageProfile::prepareProcess();
+    // What the web pages need from the application object; the pages themselves, and the web engine,
+    // are loaded with the first detail page or web sign-in.
+    WebPages::prepareProcess();
     MyApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vantuai"));
 

@@ -15,10 +15,10 @@
 #include "views/common/addresslistmodel.h"
 #include "views/common/emptyerrorview.h"
 #include "views/common/stringlistmodel.h"
-#include "views/main/addressdetailview.h"
 #include "views/main/addressview.h"
 #include "views/main/loginview.h"
 #include "views/main/mainframe.h"
+#include "webpages/addressdetailview.h"
 
 #include <QInputMethodEvent>
 #include <QJsonDocument>

@@ -14,14 +14,14 @@
 #include "serviceconfig.h"
 #include "storage/settingkeys.h"
 #include "views/common/emptyerrorview.h"
-#include "views/main/addressdetailview.h"
 #include "views/main/addressview.h"
-#include "views/main/detailpageprofile.h"
-#include "views/main/historydetailview.h"
 #include "views/main/historylistmodel.h"
 #include "views/main/historyview.h"
 #include "views/main/mainframe.h"
-#include "views/main/mywebenginepage.h"
+#include "webpages/addressdetailview.h"
+#include "webpages/detailpageprofile.h"
+#include "webpages/historydetailview.h"
+#include "webpages/mywebenginepage.h"
 
 #include <QClipboard>
 #include <QQuickItem>
@@ -44,7 +44,7 @@ class TstDetailPages : public QObject {
     AddressDetailView *showContact(int id, bool isStaff)
     {
         frame()->showContactDetail(id, isStaff);
-        return frame()->addressDetailView();
+        return qobject_cast<AddressDetailView *>(frame()->addressDetailView());
     }
     // A page is shown when the overlay went away after a good load.
     static bool waitForPage(DetailView *view)
@@ -174,7 +174,7 @@ private Q_SLOTS:
                 detail = showContact(id, isStaff);
             } else {
                 frame()->showHistoryDetail(id);
-                detail = frame()->historyDetailView();
+                detail = qobject_cast<DetailView *>(frame()->historyDetailView());
             }
             QVERIFY(waitForPage(detail));
         }
@@ -257,7 +257,7 @@ private Q_SLOTS:
         HistoryView *list = showHistoryRows();
         QVERIFY(list);
         QVERIFY(QuickItems::click(list, QStringLiteral("historyRow0")));
-        HistoryDetailView *call = frame()->historyDetailView();
+        HistoryDetailView *call = qobject_cast<HistoryDetailView *>(frame()->historyDetailView());
         QVERIFY(waitForPage(call));
         mark = m_standin.requestCount();
         evaluate(call, "location.href = 'devizo://reload_all'; true");
@@ -350,7 +350,7 @@ private Q_SLOTS:
         HistoryView *list = showHistoryRows();
         QVERIFY(list);
         QVERIFY(QuickItems::click(list, QStringLiteral("historyRow1")));
-        HistoryDetailView *call = frame()->historyDetailView();
+        HistoryDetailView *call = qobject_cast<HistoryDetailView *>(frame()->historyDetailView());
         QVERIFY(waitForPage(call));
         QCOMPARE(evaluate(call, "document.body.dataset.theme").toString(), scheme);
         QTest::qWait(300);

@@ -10,10 +10,10 @@
 #include "api/settingdata.h"
 #include "app/mainwindow.h"
 #include "views/common/emptyerrorview.h"
-#include "views/main/historydetailview.h"
 #include "views/main/historylistmodel.h"
 #include "views/main/historyview.h"
 #include "views/main/mainframe.h"
+#include "webpages/historydetailview.h"
 
 #include <QQuickItem>
 #include <QSplitter>

@@ -13,12 +13,12 @@
 
 #include "api/settingdata.h"
 #include "api/ssoproviders.h"
-#include "api/webview.h"
 #include "app/mainwindow.h"
 #include "platform/browser.h"
 #include "platform/themesource.h"
 #include "serviceconfig.h"
 #include "storage/settingkeys.h"
+#include "views/common/signinwebscreen.h"
 #include "views/main/addserverdialog.h"
 #include "views/main/loginview.h"
 #include "views/main/serverlist.h"
@@ -71,7 +71,7 @@ class TstLogin : public QObject {
         }
         return found;
     }
-    WebView *webView() const { return m_bench.window()->webView(); }
+    SignInWebScreen *webView() const { return m_bench.window()->webView(); }
     // Opens Apple sign-in from the login screen and waits for the provider's page in the web screen.
     void openAppleSignIn()
     {

@@ -7,15 +7,15 @@
 #include "sip/sipphone.h"
 #include "views/calls/statusbar.h"
 #include "views/common/emptyerrorview.h"
-#include "views/main/addressdetailview.h"
+#include "views/common/webpages.h"
 #include "views/main/addressview.h"
 #include "views/main/controlview.h"
-#include "views/main/detailpageprofile.h"
-#include "views/main/historydetailview.h"
 #include "views/main/historyview.h"
 #include "views/main/mainframe.h"
 #include "views/main/settingview.h"
 #include "views/main/termsview.h"
+#include "webpages/addressdetailview.h"
+#include "webpages/historydetailview.h"
 
 #include <QApplication>
 #include <QDir>
@@ -322,7 +322,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
-    DetailPageProfile::prepareProcess(); // the detail panes hold web views
+    WebPages::prepareProcess(); // the detail panes hold web views
     QApplication app(argc, argv);
     int status = 0;
     {

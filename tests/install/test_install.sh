@@ -18,7 +18,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for f in bin/vantuai lib/vantuai/vantuai lib/vantuai/installed-copy lib/vantuai/share/sounds/ring.wav \
+for f in bin/vantuai lib/vantuai/vantuai lib/vantuai/libvantuai_webpages.so lib/vantuai/installed-copy lib/vantuai/share/sounds/ring.wav \
          share/applications/vantuai.desktop share/metainfo/example.vantuai.Softphone.metainfo.xml \
          share/icons/hicolor/48x48/apps/vantuai.png share/icons/hicolor/scalable/apps/vantuai.svg; do
   [ -e "$prefix/$f" ] || fail "not installed: $f"

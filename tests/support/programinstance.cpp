@@ -1,5 +1,7 @@
 #include "programinstance.h"
 
+#include "views/common/webpages.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -28,6 +30,8 @@ ProgramInstall::ProgramInstall()
     const QString built = QStringLiteral(VANTUAI_BINARY_DIR "/bin");
     m_valid = QFile::copy(built + QStringLiteral("/vantuai"), executable()) &&
               QFile::setPermissions(executable(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
+              QFile::copy(built + QLatin1Char('/') + QLatin1String(WebPages::kModuleFile),
+                          m_dir.filePath(QLatin1String(WebPages::kModuleFile))) &&
               copyTree(built + QStringLiteral("/share"), m_dir.filePath(QStringLiteral("share"))) &&
               QDir().mkpath(runtimeDir());
     QFile::setPermissions(runtimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -1,6 +1,6 @@
 // What the detail pages' "devizo" links ask for: the host read as a part of the URL (the engine adds
 // a slash before the query), the contact id of reload_contacts, and reload_all by the current tab.
-#include "views/main/vantuschemehandler.h"
+#include "webpages/vantuschemehandler.h"
 
 #include <QtTest>
 

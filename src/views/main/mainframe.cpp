@@ -3,12 +3,13 @@
 #include "api/settingdata.h"
 #include "app/mainwindow.h"
 #include "views/calls/statusbar.h"
+#include "views/common/emptyerrorview.h"
+#include "views/common/webpages.h"
 #include "views/main/aboutview.h"
-#include "views/main/addressdetailview.h"
 #include "views/main/addressview.h"
 #include "views/main/audiosettingview.h"
 #include "views/main/controlview.h"
-#include "views/main/historydetailview.h"
+#include "views/main/detailpane.h"
 #include "views/main/historyview.h"
 #include "views/main/settingview.h"
 #include "views/main/termsview.h"
@@ -76,6 +77,7 @@ MainFrame::~MainFrame()
     delete m_historyView;
     delete m_historyDetailView;
     delete m_blankPage;
+    delete m_unavailablePage;
     delete m_aboutView;
     delete m_termsView;
     delete m_audioSettingView;
@@ -198,24 +200,45 @@ void MainFrame::showInRightPane(QWidget *view)
 
 void MainFrame::showContactDetail(int id, bool isStaff)
 {
-    if (!m_addressDetailView) {
-        m_addressDetailView = new AddressDetailView(m_settings, MainWindow::instance());
-        followAppearance(m_addressDetailView);
-    }
-    showInRightPane(m_addressDetailView);
-    m_addressDetailView->load(id, isStaff);
-    broadcastAppearance();
+    showDetail(m_addressDetailView, &WebPages::newContactDetail, id, isStaff);
 }
 
 void MainFrame::showHistoryDetail(int id)
 {
-    if (!m_historyDetailView) {
-        m_historyDetailView = new HistoryDetailView(m_settings, MainWindow::instance());
-        followAppearance(m_historyDetailView);
+    showDetail(m_historyDetailView, &WebPages::newCallDetail, id, false);
+}
+
+void MainFrame::showDetail(DetailPane *&pane, DetailPane *(WebPages::*make)(SettingData *, PageLinkTarget *),
+                           int id, bool isStaff)
+{
+    if (!pane) {
+        WebPages *pages = WebPages::get();
+        if (!pages) {
+            m_retryDetail = [this, &pane, make, id, isStaff]() { showDetail(pane, make, id, isStaff); };
+            showInRightPane(ensureUnavailablePage());
+            broadcastAppearance();
+            return;
+        }
+        pane = (pages->*make)(m_settings, MainWindow::instance());
+        followAppearance(pane);
     }
-    showInRightPane(m_historyDetailView);
-    m_historyDetailView->load(id);
+    showInRightPane(pane);
+    pane->showItem(id, isStaff);
     broadcastAppearance();
+}
+
+EmptyErrorView *MainFrame::ensureUnavailablePage()
+{
+    if (!m_unavailablePage) {
+        m_unavailablePage = new EmptyErrorView;
+        m_unavailablePage->setShowProgressBar(false);
+        m_unavailablePage->setErrorString(WebPages::kUnavailableText);
+        connect(m_unavailablePage, &EmptyErrorView::signal_reload, this, [this]() {
+            if (m_retryDetail)
+                m_retryDetail();
+        });
+    }
+    return m_unavailablePage;
 }
 
 void MainFrame::showAboutPage()
@@ -279,10 +302,10 @@ void MainFrame::applyBlankPageStyle(bool dark)
         m_blankPage->setStyleSheet(QString::fromLatin1(dark ? kBlankDark : kBlankLight));
 }
 
-void MainFrame::followAppearance(DetailView *detail)
+void MainFrame::followAppearance(DetailPane *detail)
 {
     if (MainWindow *window = MainWindow::instance())
-        connect(window, &MainWindow::signal_update_ui_appearance, detail, &DetailView::slot_update_ui_appearance);
+        connect(window, &MainWindow::signal_update_ui_appearance, detail, &DetailPane::slot_update_ui_appearance);
 }
 
 void MainFrame::broadcastAppearance()

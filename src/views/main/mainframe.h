@@ -2,20 +2,23 @@
 
 #include "views/common/quickview.h"
 
+#include <functional>
+
 class AboutView;
-class AddressDetailView;
 class AddressView;
 class AudioSettingView;
 class ControlView;
-class DetailView;
-class HistoryDetailView;
+class DetailPane;
+class EmptyErrorView;
 class HistoryView;
 class QSettings;
 class QSplitter;
 class SettingData;
+class PageLinkTarget;
 class SettingView;
 class StatusBar;
 class TermsView;
+class WebPages;
 
 // The main screen after sign-in: the navigation column on the left; on the right the status bar
 // above a two-pane splitter. The left pane shows the current list (address book, call history or
@@ -60,8 +63,8 @@ public:
     AddressView *addressView() const { return m_addressView; }
     // The history list and the detail panes; null before their first use.
     HistoryView *historyView() const { return m_historyView; }
-    AddressDetailView *addressDetailView() const { return m_addressDetailView; }
-    HistoryDetailView *historyDetailView() const { return m_historyDetailView; }
+    DetailPane *addressDetailView() const { return m_addressDetailView; }
+    DetailPane *historyDetailView() const { return m_historyDetailView; }
     StatusBar *statusBar() const { return m_statusBar; }
     QSplitter *splitter() const { return m_splitter; }
 
@@ -75,8 +78,13 @@ private:
     void showInRightPane(QWidget *view);
     void applyBlankPageStyle(bool dark);
     void broadcastAppearance();
+    // Shows item id in a detail pane, made by make on first use. When the web pages cannot be loaded
+    // the pane says so; its retry button asks again.
+    void showDetail(DetailPane *&pane, DetailPane *(WebPages::*make)(SettingData *, PageLinkTarget *), int id,
+                    bool isStaff);
+    EmptyErrorView *ensureUnavailablePage();
     // The main window's theme broadcast reaches a detail pane (no document of its own).
-    void followAppearance(DetailView *detail);
+    void followAppearance(DetailPane *detail);
     void saveSplitterState();
     void restoreSplitterState();
 
@@ -86,10 +94,13 @@ private:
     StatusBar *m_statusBar;
     QSplitter *m_splitter;
     AddressView *m_addressView = nullptr;
-    AddressDetailView *m_addressDetailView = nullptr;
+    DetailPane *m_addressDetailView = nullptr;
     HistoryView *m_historyView = nullptr;
-    HistoryDetailView *m_historyDetailView = nullptr;
+    DetailPane *m_historyDetailView = nullptr;
     QWidget *m_blankPage = nullptr;
+    // Shown instead of a detail pane when the web pages module cannot be loaded.
+    EmptyErrorView *m_unavailablePage = nullptr;
+    std::function<void()> m_retryDetail;
     AboutView *m_aboutView = nullptr;
     TermsView *m_termsView = nullptr;
     AudioSettingView *m_audioSettingView = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/main/detailview.h"
+#include "webpages/detailview.h"
 
 // The right pane of the address book: a colleague's card, an outside contact's card, or (id 0) the
 // form for a new contact. The address list calls load() through MainFrame::showContactDetail every
@@ -11,6 +11,7 @@ public:
     AddressDetailView(SettingData *settings, PageLinkTarget *linkTarget, QWidget *parent = nullptr);
 
     void load(int id, bool isStaff);
+    void showItem(int id, bool isStaff) override { load(id, isStaff); }
 
     bool isStaff() const { return m_isStaff; }
 

@@ -1,12 +1,12 @@
-#include "views/main/detailview.h"
+#include "webpages/detailview.h"
 
 #include "api/settingdata.h"
 #include "app/logger.h"
 #include "serviceconfig.h"
 #include "storage/settingkeys.h"
 #include "views/common/emptyerrorview.h"
-#include "views/main/detailpageprofile.h"
-#include "views/main/mywebenginepage.h"
+#include "webpages/detailpageprofile.h"
+#include "webpages/mywebenginepage.h"
 
 #include <QGridLayout>
 #include <QJsonObject>
@@ -29,7 +29,7 @@ const char kLightThemeScript[] = "document.querySelector('body').dataset.theme =
 } // namespace
 
 DetailView::DetailView(SettingData *settings, PageLinkTarget *linkTarget, const QString &logTag, QWidget *parent)
-    : QWidget(parent), m_settings(settings), m_logTag(logTag), m_webView(new QWebEngineView(this)),
+    : DetailPane(parent), m_settings(settings), m_logTag(logTag), m_webView(new QWebEngineView(this)),
       m_overlay(new EmptyErrorView(this))
 {
     DetailPageProfile::prepare(linkTarget);

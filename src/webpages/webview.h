@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/common/quickview.h"
+#include "views/common/signinwebscreen.h"
 
 #include <QString>
 #include <QVariant>
@@ -14,13 +14,12 @@ class SettingData;
 //
 // The account server's certificate is checked against the program's own roots (PageTrust), as for
 // the detail pages. GUI thread; created on demand by the main window and kept.
-class WebView : public QuickView {
+class WebView : public SignInWebScreen {
     Q_OBJECT
 public:
     explicit WebView(SettingData *settings, QWidget *parent = nullptr);
 
-    void setUrl(const QString &url);
-    void setRedirectURI(const QString &uri);
+    void open(const QString &url, const QString &redirectUri) override;
 
     // The code in a callback page's markup; empty when there is none.
     static QString codeFromPage(const QString &content);
@@ -38,5 +37,8 @@ public Q_SLOTS:
     void slot_log_from_qml(QString message);
 
 private:
+    void setUrl(const QString &url);
+    void setRedirectURI(const QString &uri);
+
     SettingData *m_settings;
 };

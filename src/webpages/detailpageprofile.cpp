@@ -1,22 +1,20 @@
-#include "views/main/detailpageprofile.h"
+#include "webpages/detailpageprofile.h"
 
 #include "storage/utility.h"
-#include "views/main/vantuschemehandler.h"
+#include "webpages/vantuschemehandler.h"
 
-#include <QCoreApplication>
 #include <QString>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlScheme>
-#include <QtWebEngineQuick>
 
-void DetailPageProfile::prepareProcess()
+void DetailPageProfile::registerScheme()
 {
+    if (QWebEngineUrlScheme::schemeByName(VantuSchemeHandler::kScheme).name() == VantuSchemeHandler::kScheme)
+        return;
     QWebEngineUrlScheme scheme(VantuSchemeHandler::kScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
     QWebEngineUrlScheme::registerScheme(scheme);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QtWebEngineQuick::initialize();
 }
 
 QString DetailPageProfile::userAgentSuffix()

@@ -2,7 +2,8 @@
 
 #include <QString>
 #include <QUrl>
-#include <QWidget>
+
+#include "views/main/detailpane.h"
 
 class EmptyErrorView;
 class MyWebEnginePage;
@@ -19,7 +20,7 @@ class SettingData;
 // AddressDetailView and HistoryDetailView differ only in the URL of an item and their log lines.
 // GUI thread; the page text arrives asynchronously from the web engine, timers are single-shot timers
 // on this object. The settings store and the link target belong to the main window and outlive it.
-class DetailView : public QWidget {
+class DetailView : public DetailPane {
     Q_OBJECT
 public:
     // The texts the pane shows on a failed load.
@@ -37,7 +38,7 @@ public:
     bool isDarkModeEnabled() const;
 
 public Q_SLOTS:
-    void slot_update_ui_appearance(bool bDark);
+    void slot_update_ui_appearance(bool bDark) override;
     // Loads the stored item again (the overlay's retry button, the renewal).
     void slot_reload();
     void slot_handle_unauthorized();

@@ -1,4 +1,4 @@
-#include "views/main/historydetailview.h"
+#include "webpages/historydetailview.h"
 
 HistoryDetailView::HistoryDetailView(SettingData *settings, PageLinkTarget *linkTarget, QWidget *parent)
     : DetailView(settings, linkTarget, QStringLiteral("[HistoryDetailView]"), parent)

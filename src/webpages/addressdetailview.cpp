@@ -1,4 +1,4 @@
-#include "views/main/addressdetailview.h"
+#include "webpages/addressdetailview.h"
 
 #include <QDebug>
 

@@ -1,4 +1,4 @@
-#include "views/main/pagetrust.h"
+#include "webpages/pagetrust.h"
 
 #include "app/logger.h"
 

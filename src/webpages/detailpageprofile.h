@@ -10,9 +10,10 @@ class QWebEngineProfile;
 // GUI thread.
 class DetailPageProfile {
 public:
-    // Before the application object exists: registers the "devizo" scheme (host syntax, secure) and
-    // the shared graphics contexts the web engine needs. Costs nothing until a page is shown.
-    static void prepareProcess();
+    // Registers the "devizo" scheme (host syntax, secure) with the web engine. Must come before the
+    // engine starts, that is before the first profile or page exists: the module does it as it is
+    // loaded. A second call does nothing.
+    static void registerScheme();
     // " Identifier:<machine id> deviceInfo:desktop-windows ver:1.1.8"
     static QString userAgentSuffix();
     // The default profile, prepared on the first call; target receives the pages' reload requests.

@@ -1,4 +1,4 @@
-#include "views/main/vantuschemehandler.h"
+#include "webpages/vantuschemehandler.h"
 
 #include "views/main/pagelinktarget.h"
 

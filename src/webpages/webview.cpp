@@ -1,8 +1,8 @@
-#include "api/webview.h"
+#include "webpages/webview.h"
 
 #include "api/settingdata.h"
 #include "app/mainwindow.h"
-#include "views/main/pagetrust.h"
+#include "webpages/pagetrust.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -20,13 +20,19 @@ void log(const QString &text)
 }
 } // namespace
 
-WebView::WebView(SettingData *settings, QWidget *parent) : QuickView(parent), m_settings(settings)
+WebView::WebView(SettingData *settings, QWidget *parent) : SignInWebScreen(parent), m_settings(settings)
 {
     loadDocument(QStringLiteral("mWebView"), QStringLiteral("webView.qml"));
     if (MainWindow *window = MainWindow::instance()) {
         window->setMinimumSize(400, 600);
         window->resize(400, 600);
     }
+}
+
+void WebView::open(const QString &url, const QString &redirectUri)
+{
+    setUrl(url);
+    setRedirectURI(redirectUri);
 }
 
 void WebView::setUrl(const QString &url)

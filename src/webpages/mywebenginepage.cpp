@@ -1,6 +1,6 @@
-#include "views/main/mywebenginepage.h"
+#include "webpages/mywebenginepage.h"
 
-#include "views/main/pagetrust.h"
+#include "webpages/pagetrust.h"
 
 #include <QDebug>
 #include <QWebEngineCertificateError>
