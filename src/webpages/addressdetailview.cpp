@@ -7,7 +7,7 @@ AddressDetailView::AddressDetailView(SettingData *settings, PageLinkTarget *link
 {
 }
 
-void AddressDetailView::load(int id, bool isStaff)
+void AddressDetailView::showItem(int id, bool isStaff)
 {
     m_isStaff = isStaff;
     loadItem(id);

@@ -9,8 +9,6 @@
 
 void DetailPageProfile::registerScheme()
 {
-    if (QWebEngineUrlScheme::schemeByName(VantuSchemeHandler::kScheme).name() == VantuSchemeHandler::kScheme)
-        return;
     QWebEngineUrlScheme scheme(VantuSchemeHandler::kScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme);

@@ -11,8 +11,7 @@ class QWebEngineProfile;
 class DetailPageProfile {
 public:
     // Registers the "devizo" scheme (host syntax, secure) with the web engine. Must come before the
-    // engine starts, that is before the first profile or page exists: the module does it as it is
-    // loaded. A second call does nothing.
+    // engine starts, that is before the first profile or page exists: the module's entry does it, once.
     static void registerScheme();
     // " Identifier:<machine id> deviceInfo:desktop-windows ver:1.1.8"
     static QString userAgentSuffix();

@@ -5,8 +5,9 @@ HistoryDetailView::HistoryDetailView(SettingData *settings, PageLinkTarget *link
 {
 }
 
-void HistoryDetailView::load(int id)
+void HistoryDetailView::showItem(int id, bool isStaff)
 {
+    Q_UNUSED(isStaff)
     loadItem(id);
 }
 

@@ -31,19 +31,9 @@ WebView::WebView(SettingData *settings, QWidget *parent) : SignInWebScreen(paren
 
 void WebView::open(const QString &url, const QString &redirectUri)
 {
-    setUrl(url);
-    setRedirectURI(redirectUri);
-}
-
-void WebView::setUrl(const QString &url)
-{
     Q_EMIT signal_update_weburl(url);
-}
-
-void WebView::setRedirectURI(const QString &uri)
-{
-    setRootProperty("redirectURI", uri);
-    log(QStringLiteral("[WebView] setProperty redirectURI : ") + uri);
+    setRootProperty("redirectURI", redirectUri);
+    log(QStringLiteral("[WebView] setProperty redirectURI : ") + redirectUri);
 }
 
 QString WebView::codeFromPage(const QString &content)

@@ -37,8 +37,5 @@ public Q_SLOTS:
     void slot_log_from_qml(QString message);
 
 private:
-    void setUrl(const QString &url);
-    void setRedirectURI(const QString &uri);
-
     SettingData *m_settings;
 };
