@@ -8,8 +8,9 @@
 //   - resident memory growth over calls after a warm-up;
 //   - the real program (signed in at the stand-in account server and kamailio, main screen): idle CPU,
 //     wake-ups and resident memory.
-// Usage: bench_ringing [calls per round, default 200] [rounds, default 3], or bench_ringing program for
-// the real program's idle figures alone. Not a test: nothing fails on a time. Prints the figures and a
+// Usage: bench_ringing [calls per round, default 200] [rounds, default 3]; bench_ringing program for
+// the real program's idle figures alone; bench_ringing engine [calls] for the engine's INVITE -> 180
+// alone, after a warm-up round. Not a test: nothing fails on a time. Prints the figures and a
 // table against the goals.
 
 #include "enginefixture.h"
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -39,6 +41,8 @@
 #include <chrono>
 #include <memory>
 #include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
 #include <unistd.h>
 
 namespace {
@@ -234,6 +238,15 @@ ProgramIdle measureProgramIdle(const KamailioServer &kamailio, const QString &us
     return result;
 }
 
+// The library whose malloc this process calls: the allocator the engine is timed with.
+QString allocatorLibrary()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&std::malloc), &info) == 0 || info.dli_fname == nullptr)
+        return QStringLiteral("unknown");
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).fileName();
+}
+
 void printRow(const char *what, const Percentiles &ours, const Percentiles &theirs)
 {
     std::printf("%-40s  engine p50 %7.2f ms p95 %7.2f ms (%d)   linphonec p50 %7.2f ms p95 %7.2f ms (%d)   ratio p50 %.2f\n",
@@ -257,6 +270,27 @@ int main(int argc, char **argv)
         std::printf("real program idle, main screen: %.3f %% of one core (%.1f wake-ups/s), resident %.1f MiB%s\n",
                     program.cpuPercent, program.wakeUps, program.rssMiB, program.measured ? "" : " (not measured)");
         return program.measured ? 0 : 1;
+    }
+    if (argc > 1 && qstrcmp(argv[1], "engine") == 0) {
+        // The engine's INVITE -> 180 alone: quicker to repeat while comparing builds of it.
+        KamailioServer server;
+        server.addUser(kEngineUser, QStringLiteral("pw1001"));
+        if (!server.start()) {
+            std::fprintf(stderr, "kamailio did not start\n");
+            return 1;
+        }
+        EngineFixture engine;
+        engine.signIn(server, kEngineUser, QStringLiteral("pw1001"), QStringLiteral("bench"));
+        if (!engine.startEngine() || !engine.waitForRegistration(2 /* LinphoneRegistrationOk */)) {
+            std::fprintf(stderr, "the engine did not register\n");
+            return 1;
+        }
+        const int calls = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 200;
+        ringRound(quint16(engine.phone()->snapshot().sipPort), kEngineUser, calls); // warm-up
+        const Percentiles ring = percentiles(ringRound(quint16(engine.phone()->snapshot().sipPort), kEngineUser, calls));
+        std::printf("incoming INVITE -> 180 Ringing, engine (allocator %s): p50 %.2f ms p95 %.2f ms (%d)\n",
+                    qPrintable(allocatorLibrary()), ring.p50, ring.p95, ring.count);
+        return ring.count > 0 ? 0 : 1;
     }
     const int calls = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 200;
     const int rounds = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 3;
@@ -367,8 +401,9 @@ int main(int argc, char **argv)
 
     const ProgramIdle program = measureProgramIdle(server, kProgramUser, QStringLiteral("pw1003"), idleMs / 1000);
 
-    std::printf("\nEngine and linphonec side by side, %d round(s) of %d calls each, sipp straight at each phone\n\n",
-                rounds, calls);
+    std::printf("\nEngine and linphonec side by side, %d round(s) of %d calls each, sipp straight at each phone "
+                "(the engine's allocator: %s)\n\n",
+                rounds, calls, qPrintable(allocatorLibrary()));
     const Percentiles ring = percentiles(ours), theirRing = percentiles(theirs);
     printRow("incoming INVITE -> 180 Ringing", ring, theirRing);
     const Percentiles decline = percentiles(declines), answer = percentiles(answers), hold = percentiles(holds),
