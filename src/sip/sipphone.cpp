@@ -302,6 +302,11 @@ void SipPhone::createCore()
     LinphoneCoreCbs *cbs = linphone_factory_create_core_cbs(factory);
     linphone_core_cbs_set_call_state_changed(cbs, &SipPhone::onCallStateChanged);
     linphone_core_cbs_set_registration_state_changed(cbs, &SipPhone::onRegistrationStateChanged);
+    // The phone publishes no presence (the absence status goes through the account server), yet the
+    // core accepts a presence SUBSCRIBE from anyone and keeps the subscription, its dialog and a
+    // contact for the subscriber until it is destroyed, past its own end. Refused at once, the
+    // subscription is closed and the same subscriber's next SUBSCRIBE is declined.
+    linphone_core_cbs_set_new_subscription_requested(cbs, &SipPhone::onNewSubscriptionRequested);
     linphone_core_cbs_set_user_data(cbs, this);
     linphone_core_add_callbacks(m_core, cbs);
     linphone_core_cbs_unref(cbs);
@@ -629,6 +634,14 @@ void SipPhone::serveReRegister()
 }
 
 // --- core callbacks (engine thread, inside iterate) --------------------------------------------------
+
+void SipPhone::onNewSubscriptionRequested(LinphoneCore *core, LinphoneFriend *subscriber, const char *url)
+{
+    writeLog(SipPhoneTexts::logSubscriptionRefused.arg(QString::fromUtf8(url)));
+    linphone_friend_enable_subscribes(subscriber, FALSE);
+    linphone_core_reject_subscriber(core, subscriber);
+    linphone_friend_done(subscriber);
+}
 
 SipPhone *SipPhone::ownerOf(LinphoneCore *core)
 {

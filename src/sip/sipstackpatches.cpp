@@ -1,6 +1,6 @@
-// Fixed versions of four functions of the system's SIP stack (liblinphone 5.1.65 and belle-sip
-// 5.1.64 as Debian 12 ships them) that turn SIP elements of incoming requests into text in buffers
-// of a fixed size.
+// Fixed versions of five functions of the system's SIP stack (liblinphone 5.1.65 and belle-sip
+// 5.1.64 as Debian 12 ships them): four turn SIP elements of incoming requests into text in buffers
+// of a fixed size, one sends a message on a channel that may be missing.
 //
 // - sal_address_as_string, sal_address_as_string_uri_only (liblinphone) marshal an address into a
 //   1 024-byte stack buffer. A longer address (a caller name of 1 000 characters, 400 kanji) is cut;
@@ -14,6 +14,13 @@
 //   does not fit; the incoming MESSAGE path then terminates its 1 024-byte buffer at that offset, one
 //   byte past its end. This version keeps the offset on the buffer's last byte, where the
 //   terminator already is; the text is cut either way and every other caller stops on the error.
+//
+// - belle_sip_channel_queue_message (belle-sip) queues a message on a channel. An INVITE server
+//   transaction whose first response could not go out (the request's Via names a transport the phone
+//   does not serve, or a host it cannot reach: no channel, no response kept) answers every
+//   retransmission of the request by resending "its last response" on "its channel", both null: the
+//   same INVITE sent twice from any host crashed the engine thread. This version refuses a null
+//   channel or message, as the stack refuses a message on a busy channel, and passes the rest on.
 //
 // Why definitions here replace the stack's own: both libraries export these functions and call them
 // through their procedure linkage tables (no -Bsymbolic, no local aliases), and the dynamic linker
@@ -35,6 +42,7 @@
 #include <vector>
 
 struct SalAddress; // the stack's name for a belle_sip_header_address_t
+struct belle_sip_channel; // a connection or datagram peer of the stack, not in its public headers
 
 namespace {
 
@@ -57,14 +65,17 @@ char *marshalWhole(belle_sip_object_t *object)
 
 using ParametersMarshal = belle_sip_error_code (*)(const belle_sip_parameters_t *, char *, size_t,
                                                    size_t *);
+using ChannelQueueMessage = int (*)(belle_sip_channel *, belle_sip_message_t *);
 
-ParametersMarshal stackParametersMarshal()
+// The stack's own function that this file replaces, found after this executable in lookup order.
+template <typename Function>
+Function stackFunction(const char *name)
 {
-    static const auto next =
-        reinterpret_cast<ParametersMarshal>(dlsym(RTLD_NEXT, "belle_sip_parameters_marshal"));
+    static_assert(sizeof(Function) == sizeof(void *));
+    const auto next = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
     if (!next) {
         // Only when the program runs without belle-sip, which it cannot.
-        bctbx_fatal("belle_sip_parameters_marshal not found in the SIP stack");
+        bctbx_fatal("%s not found in the SIP stack", name);
         std::abort();
     }
     return next;
@@ -104,10 +115,22 @@ char *belle_sip_display_name_to_backslashed_escaped_string(const char *name)
 belle_sip_error_code belle_sip_parameters_marshal(const belle_sip_parameters_t *parameters, char *buffer,
                                                   size_t size, size_t *offset)
 {
-    const belle_sip_error_code error = stackParametersMarshal()(parameters, buffer, size, offset);
+    static const auto stackMarshal = stackFunction<ParametersMarshal>("belle_sip_parameters_marshal");
+    const belle_sip_error_code error = stackMarshal(parameters, buffer, size, offset);
     if (error == BELLE_SIP_BUFFER_OVERFLOW && size > 0 && *offset >= size)
         *offset = size - 1;
     return error;
+}
+
+int belle_sip_channel_queue_message(belle_sip_channel *channel, belle_sip_message_t *message)
+{
+    if (!channel || !message) {
+        bctbx_warning("Message [%p] not sent: channel [%p]", static_cast<void *>(message),
+                      static_cast<void *>(channel));
+        return -1;
+    }
+    static const auto stackQueue = stackFunction<ChannelQueueMessage>("belle_sip_channel_queue_message");
+    return stackQueue(channel, message);
 }
 
 } // extern "C"

@@ -112,6 +112,7 @@ private Q_SLOTS:
     void ownMessages();
     void otherRequests_data();
     void otherRequests();
+    void unanswerableInviteAgain();
     // Last: after all the messages above.
     void engineStillServesAfterTheAttack();
 
@@ -454,6 +455,42 @@ void TestSipTorture::otherRequests()
     // Chat is off: a MESSAGE is refused before the core's chat code sees it.
     if (method == "MESSAGE")
         QCOMPARE(answer, 501);
+    // The phone has no presence to give: the core accepts a presence subscription from anyone and
+    // notifies it, but the phone refuses the subscriber at once, so the notification tells nothing (no
+    // presence document) and the phone never subscribes back.
+    if (method == "SUBSCRIBE" && headers.contains("Event: presence")) {
+        const auto notifications = [&] {
+            QList<QByteArray> found;
+            for (const QByteArray &datagram : attacker.received())
+                if (datagram.startsWith("NOTIFY ") && datagram.contains(callId))
+                    found.append(datagram);
+            return found;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(!notifications().isEmpty(), "the subscription was not notified", 10000);
+        for (const QByteArray &notify : notifications())
+            QVERIFY2(notify.endsWith("\r\n\r\n") && !notify.contains("Content-Type"), notify.constData());
+        for (const QByteArray &datagram : attacker.received())
+            QVERIFY2(!datagram.startsWith("SUBSCRIBE "), datagram.constData());
+    }
+}
+
+// An INVITE whose Via names a transport the phone does not serve (TCP; the phone listens on UDP only)
+// cannot be answered. The stack kept its transaction without a channel or a response, and for the
+// same INVITE sent again resent that response on that channel: the engine thread crashed.
+void TestSipTorture::unanswerableInviteAgain()
+{
+    declineLateCall();
+    RawSipPeer attacker;
+    const quint16 port = m_engine->phone()->snapshot().sipPort;
+    QByteArray invite = attacker.invite("unanswerable@127.0.0.1", port, kUser.toLatin1(), "\"佐藤 花子\" ", {});
+    const QByteArray ownVia = "Via: SIP/2.0/UDP 127.0.0.1:" + QByteArray::number(attacker.port());
+    QVERIFY(invite.contains(ownVia));
+    invite.replace(ownVia, "Via: SIP/2.0/TCP 127.0.0.1:9");
+    for (int sent = 0; sent < 3; ++sent)
+        attack(attacker, invite, nullptr); // probes the engine after each
+    QCOMPARE(m_engine->phone()->phoneRunAble(), 1);
+    QCOMPARE(m_prober->probe(port), 200);
+    QVERIFY(m_engine->phone()->isIdle());
 }
 
 void TestSipTorture::engineStillServesAfterTheAttack()

@@ -9,7 +9,9 @@
 #include <linphone/core.h>
 
 struct SalAddress;
+struct belle_sip_channel;
 extern "C" {
+int belle_sip_channel_queue_message(belle_sip_channel *channel, belle_sip_message_t *message);
 char *sal_address_as_string(const SalAddress *address);
 char *sal_address_as_string_uri_only(const SalAddress *address);
 char *belle_sip_display_name_to_backslashed_escaped_string(const char *name);
@@ -58,6 +60,9 @@ void TestSipStackPatches::stackCallsBindToTheProgram_data()
     QTest::newRow("belle_sip_parameters_marshal")
         << QByteArray("belle_sip_parameters_marshal")
         << reinterpret_cast<void *>(&belle_sip_parameters_marshal);
+    QTest::newRow("belle_sip_channel_queue_message")
+        << QByteArray("belle_sip_channel_queue_message")
+        << reinterpret_cast<void *>(&belle_sip_channel_queue_message);
 }
 
 void TestSipStackPatches::stackCallsBindToTheProgram()
