@@ -1,6 +1,6 @@
-// Fixed versions of five functions of the system's SIP stack (liblinphone 5.1.65 and belle-sip
-// 5.1.64 as Debian 12 ships them): four turn SIP elements of incoming requests into text in buffers
-// of a fixed size, one sends a message on a channel that may be missing.
+// Fixed versions of six functions of the system's SIP stack (liblinphone 5.1.65 and belle-sip 5.1.64
+// as Debian 12 ships them): four turn SIP elements of incoming requests into text in buffers of a
+// fixed size, two let a request that cannot be answered crash the engine or hold memory.
 //
 // - sal_address_as_string, sal_address_as_string_uri_only (liblinphone) marshal an address into a
 //   1 024-byte stack buffer. A longer address (a caller name of 1 000 characters, 400 kanji) is cut;
@@ -15,12 +15,16 @@
 //   byte past its end. This version keeps the offset on the buffer's last byte, where the
 //   terminator already is; the text is cut either way and every other caller stops on the error.
 //
-// - belle_sip_channel_queue_message (belle-sip) queues a message on a channel. An INVITE server
-//   transaction whose first response could not go out (the request's Via names a transport the phone
-//   does not serve, or a host it cannot reach: no channel, no response kept) answers every
-//   retransmission of the request by resending "its last response" on "its channel", both null: the
-//   same INVITE sent twice from any host crashed the engine thread. This version refuses a null
-//   channel or message, as the stack refuses a message on a busy channel, and passes the rest on.
+// - belle_sip_provider_dispatch_message (belle-sip) hands a message read from the network to the
+//   transactions and the core. A request whose top Via names a transport the phone does not serve
+//   (TCP, when it listens on UDP only) can never be answered, yet the core took it: each such INVITE
+//   rang, and its call, dialog and transaction stayed until the core was destroyed (about 7 KiB for
+//   each, from any host). This version drops such a request, logged, and passes the rest on.
+// - belle_sip_channel_queue_message (belle-sip) queues a message on a channel. A server transaction
+//   whose first response found no channel kept neither a channel nor a response, and resent that
+//   response on that channel when the request came again: the same INVITE sent twice from any host
+//   crashed the engine thread. Requests like that one no longer get this far (above); this version
+//   also refuses a null channel or message, as the stack refuses a message on a busy channel.
 //
 // Why definitions here replace the stack's own: both libraries export these functions and call them
 // through their procedure linkage tables (no -Bsymbolic, no local aliases), and the dynamic linker
@@ -66,6 +70,7 @@ char *marshalWhole(belle_sip_object_t *object)
 using ParametersMarshal = belle_sip_error_code (*)(const belle_sip_parameters_t *, char *, size_t,
                                                    size_t *);
 using ChannelQueueMessage = int (*)(belle_sip_channel *, belle_sip_message_t *);
+using DispatchMessage = void (*)(belle_sip_provider_t *, belle_sip_message_t *);
 
 // The stack's own function that this file replaces, found after this executable in lookup order.
 template <typename Function>
@@ -120,6 +125,23 @@ belle_sip_error_code belle_sip_parameters_marshal(const belle_sip_parameters_t *
     if (error == BELLE_SIP_BUFFER_OVERFLOW && size > 0 && *offset >= size)
         *offset = size - 1;
     return error;
+}
+
+void belle_sip_provider_dispatch_message(belle_sip_provider_t *provider, belle_sip_message_t *message)
+{
+    if (belle_sip_message_is_request(message)) {
+        // A request without a Via goes on: the stack answers it 400.
+        const auto *via = belle_sip_message_get_header_by_type(message, belle_sip_header_via_t);
+        const char *transport = via ? belle_sip_header_via_get_transport(via) : nullptr;
+        if (transport && !belle_sip_provider_get_listening_point(provider, transport)) {
+            bctbx_warning("Request [%p] dropped: its Via names transport [%s], which is not served",
+                          static_cast<void *>(message), transport);
+            belle_sip_object_unref(message); // the message is this function's, as it is the stack's
+            return;
+        }
+    }
+    static const auto stackDispatch = stackFunction<DispatchMessage>("belle_sip_provider_dispatch_message");
+    stackDispatch(provider, message);
 }
 
 int belle_sip_channel_queue_message(belle_sip_channel *channel, belle_sip_message_t *message)

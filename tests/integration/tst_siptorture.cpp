@@ -475,8 +475,9 @@ void TestSipTorture::otherRequests()
 }
 
 // An INVITE whose Via names a transport the phone does not serve (TCP; the phone listens on UDP only)
-// cannot be answered. The stack kept its transaction without a channel or a response, and for the
-// same INVITE sent again resent that response on that channel: the engine thread crashed.
+// can never be answered. The core took it anyway: it rang, and its call, dialog and transaction stayed
+// for the core's life; the same INVITE sent again crashed the engine thread (the stack resent a
+// response it never had on a channel it never had). Now it is dropped, however often it comes.
 void TestSipTorture::unanswerableInviteAgain()
 {
     declineLateCall();
@@ -487,9 +488,9 @@ void TestSipTorture::unanswerableInviteAgain()
     QVERIFY(invite.contains(ownVia));
     invite.replace(ownVia, "Via: SIP/2.0/TCP 127.0.0.1:9");
     for (int sent = 0; sent < 3; ++sent)
-        attack(attacker, invite, nullptr); // probes the engine after each
+        QVERIFY2(!attack(attacker, invite, nullptr), "rang"); // probes the engine after each
     QCOMPARE(m_engine->phone()->phoneRunAble(), 1);
-    QCOMPARE(m_prober->probe(port), 200);
+    QVERIFY(attacker.received().isEmpty());
     QVERIFY(m_engine->phone()->isIdle());
 }
 

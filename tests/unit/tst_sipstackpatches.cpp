@@ -12,6 +12,7 @@ struct SalAddress;
 struct belle_sip_channel;
 extern "C" {
 int belle_sip_channel_queue_message(belle_sip_channel *channel, belle_sip_message_t *message);
+void belle_sip_provider_dispatch_message(belle_sip_provider_t *provider, belle_sip_message_t *message);
 char *sal_address_as_string(const SalAddress *address);
 char *sal_address_as_string_uri_only(const SalAddress *address);
 char *belle_sip_display_name_to_backslashed_escaped_string(const char *name);
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void addressTextKeepsLongParts_data();
     void addressTextKeepsLongParts();
     void parameterOverflowStaysInsideTheBuffer();
+    void missingChannelIsRefused();
 };
 
 void TestSipStackPatches::stackCallsBindToTheProgram_data()
@@ -63,6 +65,9 @@ void TestSipStackPatches::stackCallsBindToTheProgram_data()
     QTest::newRow("belle_sip_channel_queue_message")
         << QByteArray("belle_sip_channel_queue_message")
         << reinterpret_cast<void *>(&belle_sip_channel_queue_message);
+    QTest::newRow("belle_sip_provider_dispatch_message")
+        << QByteArray("belle_sip_provider_dispatch_message")
+        << reinterpret_cast<void *>(&belle_sip_provider_dispatch_message);
 }
 
 void TestSipStackPatches::stackCallsBindToTheProgram()
@@ -137,4 +142,14 @@ void TestSipStackPatches::parameterOverflowStaysInsideTheBuffer()
 }
 
 QTEST_GUILESS_MAIN(TestSipStackPatches)
+// The stack's own function reads through the channel: a message for no channel crashed it.
+void TestSipStackPatches::missingChannelIsRefused()
+{
+    belle_sip_message_t *message = BELLE_SIP_MESSAGE(belle_sip_request_new());
+    belle_sip_object_ref(message);
+    QCOMPARE(belle_sip_channel_queue_message(nullptr, message), -1);
+    QCOMPARE(belle_sip_channel_queue_message(nullptr, nullptr), -1);
+    belle_sip_object_unref(message);
+}
+
 #include "tst_sipstackpatches.moc"
