@@ -637,6 +637,10 @@ void SipPhone::serveReRegister()
 
 void SipPhone::onNewSubscriptionRequested(LinphoneCore *core, LinphoneFriend *subscriber, const char *url)
 {
+    // Engine thread, inside iterate. The core has already accepted (200): the refusal is applied by
+    // linphone_friend_done, which notifies the subscriber without any presence and releases the
+    // subscription. Without subscribes switched off first, applying it would also subscribe to the
+    // stranger's presence in return.
     writeLog(SipPhoneTexts::logSubscriptionRefused.arg(QString::fromUtf8(url)));
     linphone_friend_enable_subscribes(subscriber, FALSE);
     linphone_core_reject_subscriber(core, subscriber);
