@@ -253,6 +253,33 @@ void printRow(const char *what, const Percentiles &ours, const Percentiles &thei
                 what, ours.p50, ours.p95, ours.count, theirs.p50, theirs.p95, theirs.count,
                 theirs.p50 > 0 ? ours.p50 / theirs.p50 : 0.0);
 }
+QString passwordOf(const QString &user)
+{
+    return QStringLiteral("pw") + user;
+}
+
+// kamailio on a free loopback port with these users; false, said, when it did not start.
+bool startServer(KamailioServer &server, const QStringList &users)
+{
+    for (const QString &user : users)
+        server.addUser(user, passwordOf(user));
+    if (server.start())
+        return true;
+    std::fprintf(stderr, "kamailio did not start\n");
+    return false;
+}
+
+// The engine signed in and registered at `server`; false, said, when it did not register.
+// *startedAtMs: when the engine was started, after the sign-in.
+bool startEngine(const KamailioServer &server, EngineFixture &engine, double *startedAtMs)
+{
+    engine.signIn(server, kEngineUser, passwordOf(kEngineUser), QStringLiteral("bench"));
+    *startedAtMs = nowMs();
+    if (engine.startEngine() && engine.waitForRegistration(2 /* LinphoneRegistrationOk */))
+        return true;
+    std::fprintf(stderr, "the engine did not register\n");
+    return false;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -261,12 +288,9 @@ int main(int argc, char **argv)
     if (argc > 1 && qstrcmp(argv[1], "program") == 0) {
         // The real program alone: quicker to repeat while working on its idle figures.
         KamailioServer server;
-        server.addUser(kProgramUser, QStringLiteral("pw1003"));
-        if (!server.start()) {
-            std::fprintf(stderr, "kamailio did not start\n");
+        if (!startServer(server, {kProgramUser}))
             return 1;
-        }
-        const ProgramIdle program = measureProgramIdle(server, kProgramUser, QStringLiteral("pw1003"), 20);
+        const ProgramIdle program = measureProgramIdle(server, kProgramUser, passwordOf(kProgramUser), 20);
         std::printf("real program idle, main screen: %.3f %% of one core (%.1f wake-ups/s), resident %.1f MiB%s\n",
                     program.cpuPercent, program.wakeUps, program.rssMiB, program.measured ? "" : " (not measured)");
         return program.measured ? 0 : 1;
@@ -274,17 +298,10 @@ int main(int argc, char **argv)
     if (argc > 1 && qstrcmp(argv[1], "engine") == 0) {
         // The engine's INVITE -> 180 alone: quicker to repeat while comparing builds of it.
         KamailioServer server;
-        server.addUser(kEngineUser, QStringLiteral("pw1001"));
-        if (!server.start()) {
-            std::fprintf(stderr, "kamailio did not start\n");
-            return 1;
-        }
         EngineFixture engine;
-        engine.signIn(server, kEngineUser, QStringLiteral("pw1001"), QStringLiteral("bench"));
-        if (!engine.startEngine() || !engine.waitForRegistration(2 /* LinphoneRegistrationOk */)) {
-            std::fprintf(stderr, "the engine did not register\n");
+        double startedAtMs = 0;
+        if (!startServer(server, {kEngineUser}) || !startEngine(server, engine, &startedAtMs))
             return 1;
-        }
         const int calls = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 200;
         ringRound(quint16(engine.phone()->snapshot().sipPort), kEngineUser, calls); // warm-up
         const Percentiles ring = percentiles(ringRound(quint16(engine.phone()->snapshot().sipPort), kEngineUser, calls));
@@ -296,24 +313,16 @@ int main(int argc, char **argv)
     const int rounds = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 3;
 
     KamailioServer server;
-    server.addUser(kEngineUser, QStringLiteral("pw1001"));
-    server.addUser(kLinphonecUser, QStringLiteral("pw1002"));
-    server.addUser(kProgramUser, QStringLiteral("pw1003"));
-    if (!server.start()) {
-        std::fprintf(stderr, "kamailio did not start\n");
+    if (!startServer(server, {kEngineUser, kLinphonecUser, kProgramUser}))
         return 1;
-    }
 
     EngineFixture engine;
-    engine.signIn(server, kEngineUser, QStringLiteral("pw1001"), QStringLiteral("bench"));
-    const double engineStart = nowMs();
-    if (!engine.startEngine() || !engine.waitForRegistration(2 /* LinphoneRegistrationOk */)) {
-        std::fprintf(stderr, "the engine did not register\n");
+    double engineStart = 0;
+    if (!startEngine(server, engine, &engineStart))
         return 1;
-    }
     const double engineRegisteredMs = nowMs() - engineStart;
 
-    LinphonecPeer linphonec(kLinphonecUser, QStringLiteral("pw1002"));
+    LinphonecPeer linphonec(kLinphonecUser, passwordOf(kLinphonecUser));
     if (!linphonec.start(server)) {
         std::fprintf(stderr, "linphonec did not register\n");
         return 1;
@@ -399,7 +408,7 @@ int main(int argc, char **argv)
         engine.waitFor([&] { return engine.phone()->isIdle(); });
     }
 
-    const ProgramIdle program = measureProgramIdle(server, kProgramUser, QStringLiteral("pw1003"), idleMs / 1000);
+    const ProgramIdle program = measureProgramIdle(server, kProgramUser, passwordOf(kProgramUser), idleMs / 1000);
 
     std::printf("\nEngine and linphonec side by side, %d round(s) of %d calls each, sipp straight at each phone "
                 "(the engine's allocator: %s)\n\n",
