@@ -9,8 +9,8 @@
 //   - the real program (signed in at the stand-in account server and kamailio, main screen): idle CPU,
 //     wake-ups and resident memory.
 // Usage: bench_ringing [calls per round, default 200] [rounds, default 3]; bench_ringing program for
-// the real program's idle figures alone; bench_ringing engine [calls] for the engine's INVITE -> 180
-// alone, after a warm-up round. Not a test: nothing fails on a time. Prints the figures and a
+// the real program's idle figures alone; bench_ringing engine [calls] [rounds] for the engine's INVITE ->
+// 180 alone after a warm-up round, with its resident memory after each round. Not a test: nothing fails on a time. Prints the figures and a
 // table against the goals.
 
 #include "enginefixture.h"
@@ -303,8 +303,17 @@ int main(int argc, char **argv)
         if (!startServer(server, {kEngineUser}) || !startEngine(server, engine, &startedAtMs))
             return 1;
         const int calls = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 200;
-        ringRound(quint16(engine.phone()->snapshot().sipPort), kEngineUser, calls); // warm-up
-        const Percentiles ring = percentiles(ringRound(quint16(engine.phone()->snapshot().sipPort), kEngineUser, calls));
+        const int rounds = argc > 3 ? QString::fromLatin1(argv[3]).toInt() : 1;
+        const quint16 port = quint16(engine.phone()->snapshot().sipPort);
+        ringRound(port, kEngineUser, calls); // warm-up
+        const double rssAfterWarmUp = residentMiB(QCoreApplication::applicationPid());
+        QList<double> delays;
+        for (int round = 0; round < rounds; ++round) {
+            delays += ringRound(port, kEngineUser, calls);
+            std::printf("after round %d: resident %+.2f MiB since the warm-up\n", round + 1,
+                        residentMiB(QCoreApplication::applicationPid()) - rssAfterWarmUp);
+        }
+        const Percentiles ring = percentiles(delays);
         std::printf("incoming INVITE -> 180 Ringing, engine (allocator %s): p50 %.2f ms p95 %.2f ms (%d)\n",
                     qPrintable(allocatorLibrary()), ring.p50, ring.p95, ring.count);
         return ring.count > 0 ? 0 : 1;
