@@ -302,11 +302,6 @@ void SipPhone::createCore()
     LinphoneCoreCbs *cbs = linphone_factory_create_core_cbs(factory);
     linphone_core_cbs_set_call_state_changed(cbs, &SipPhone::onCallStateChanged);
     linphone_core_cbs_set_registration_state_changed(cbs, &SipPhone::onRegistrationStateChanged);
-    // The phone publishes no presence (the absence status goes through the account server), yet the
-    // core accepts a presence SUBSCRIBE from anyone and keeps the subscription, its dialog and a
-    // contact for the subscriber until it is destroyed, past its own end. Refused at once, the
-    // subscription is closed and the same subscriber's next SUBSCRIBE is declined.
-    linphone_core_cbs_set_new_subscription_requested(cbs, &SipPhone::onNewSubscriptionRequested);
     linphone_core_cbs_set_user_data(cbs, this);
     linphone_core_add_callbacks(m_core, cbs);
     linphone_core_cbs_unref(cbs);
@@ -634,18 +629,6 @@ void SipPhone::serveReRegister()
 }
 
 // --- core callbacks (engine thread, inside iterate) --------------------------------------------------
-
-void SipPhone::onNewSubscriptionRequested(LinphoneCore *core, LinphoneFriend *subscriber, const char *url)
-{
-    // Engine thread, inside iterate. The core has already accepted (200): the refusal is applied by
-    // linphone_friend_done, which notifies the subscriber without any presence and releases the
-    // subscription. Without subscribes switched off first, applying it would also subscribe to the
-    // stranger's presence in return.
-    writeLog(SipPhoneTexts::logSubscriptionRefused.arg(QString::fromUtf8(url)));
-    linphone_friend_enable_subscribes(subscriber, FALSE);
-    linphone_core_reject_subscriber(core, subscriber);
-    linphone_friend_done(subscriber);
-}
 
 SipPhone *SipPhone::ownerOf(LinphoneCore *core)
 {

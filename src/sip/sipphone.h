@@ -188,8 +188,6 @@ private:
                                    const char *message);
     static void onRegistrationStateChanged(LinphoneCore *core, LinphoneProxyConfig *proxy,
                                            LinphoneRegistrationState state, const char *message);
-    // A presence subscription from anyone: refused (see createCore()).
-    static void onNewSubscriptionRequested(LinphoneCore *core, LinphoneFriend *subscriber, const char *url);
     static SipPhone *ownerOf(LinphoneCore *core);
 
     void createCore();

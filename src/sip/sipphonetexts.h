@@ -63,7 +63,6 @@ inline const QString logRunEnd = QStringLiteral("SipPhone::run end");
 inline const QString logRunAbleEnded = QStringLiteral("phoneRunAble = -1");
 inline const QString logDestructor = QStringLiteral("~SipPhone");
 inline const QString logDestructorEnd = QStringLiteral("~SipPhone end");
-inline const QString logSubscriptionRefused = QStringLiteral("[SipPhone] presence subscription refused: %1");
 inline const QString logRegistrationState = QStringLiteral("[registration_state_changed] %1");
 
 // Log lines: call states

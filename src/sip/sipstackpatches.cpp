@@ -19,7 +19,10 @@
 //   transactions and the core. A request whose top Via names a transport the phone does not serve
 //   (TCP, when it listens on UDP only) can never be answered, yet the core took it: each such INVITE
 //   rang, and its call, dialog and transaction stayed until the core was destroyed (about 7 KiB for
-//   each, from any host). This version drops such a request, logged, and passes the rest on.
+//   each, from any host). This version drops such a request, logged. It also answers a new presence
+//   SUBSCRIBE itself, 489 Bad Event: the phone publishes no presence (the absence status goes through
+//   the account server), yet the core accepted every one and kept its subscription for as long as it
+//   ran (3 000 from one sender grew the program by 63 MiB). The rest goes on to the stack.
 // - belle_sip_channel_queue_message (belle-sip) queues a message on a channel. A server transaction
 //   whose first response found no channel kept neither a channel nor a response, and resent that
 //   response on that channel when the request came again: the same INVITE sent twice from any host
@@ -42,11 +45,15 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
 struct SalAddress; // the stack's name for a belle_sip_header_address_t
 struct belle_sip_channel; // a connection or datagram peer of the stack, not in its public headers
+extern "C" belle_sip_server_transaction_t *belle_sip_provider_find_matching_server_transaction(
+    belle_sip_provider_t *provider, belle_sip_request_t *request); // exported, not in the public headers
 
 namespace {
 
@@ -84,6 +91,17 @@ Function stackFunction(const char *name)
         std::abort();
     }
     return next;
+}
+
+// A SUBSCRIBE to the presence event package that no transaction of the stack has seen yet.
+bool isNewPresenceSubscription(belle_sip_provider_t *provider, belle_sip_request_t *request)
+{
+    if (std::strcmp(belle_sip_request_get_method(request), "SUBSCRIBE") != 0)
+        return false;
+    const auto *event = belle_sip_message_get_header_by_type(request, belle_sip_header_event_t);
+    const char *package = event ? belle_sip_header_event_get_package_name(event) : nullptr;
+    return package && strcasecmp(package, "presence") == 0
+        && !belle_sip_provider_find_matching_server_transaction(provider, request);
 }
 
 } // namespace
@@ -137,6 +155,15 @@ void belle_sip_provider_dispatch_message(belle_sip_provider_t *provider, belle_s
             bctbx_warning("Request [%p] dropped: its Via names transport [%s], which is not served",
                           static_cast<void *>(message), transport);
             belle_sip_object_unref(message); // the message is this function's, as it is the stack's
+            return;
+        }
+        auto *request = BELLE_SIP_REQUEST(message);
+        if (isNewPresenceSubscription(provider, request)) {
+            // As the stack answers a CANCEL without a call: a transaction of the provider's own,
+            // which answers the SUBSCRIBE's retransmissions too.
+            belle_sip_server_transaction_t *transaction = belle_sip_provider_create_server_transaction(provider, request);
+            belle_sip_server_transaction_send_response(transaction, belle_sip_response_create_from_request(request, 489));
+            belle_sip_object_unref(message);
             return;
         }
     }

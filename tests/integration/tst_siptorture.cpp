@@ -455,22 +455,14 @@ void TestSipTorture::otherRequests()
     // Chat is off: a MESSAGE is refused before the core's chat code sees it.
     if (method == "MESSAGE")
         QCOMPARE(answer, 501);
-    // The phone has no presence to give: the core accepts a presence subscription from anyone and
-    // notifies it, but the phone refuses the subscriber at once, so the notification tells nothing (no
-    // presence document) and the phone never subscribes back.
+    // The phone has no presence to give: a presence subscription is refused as an unknown event
+    // (the core accepted each and kept it for as long as it ran), so nothing is notified and the
+    // phone never subscribes back.
     if (method == "SUBSCRIBE" && headers.contains("Event: presence")) {
-        const auto notifications = [&] {
-            QList<QByteArray> found;
-            for (const QByteArray &datagram : attacker.received())
-                if (datagram.startsWith("NOTIFY ") && datagram.contains(callId))
-                    found.append(datagram);
-            return found;
-        };
-        QTRY_VERIFY2_WITH_TIMEOUT(!notifications().isEmpty(), "the subscription was not notified", 10000);
-        for (const QByteArray &notify : notifications())
-            QVERIFY2(notify.endsWith("\r\n\r\n") && !notify.contains("Content-Type"), notify.constData());
+        QCOMPARE(answer, 489);
+        QTest::qWait(1000); // a NOTIFY would follow an accepted SUBSCRIBE at once
         for (const QByteArray &datagram : attacker.received())
-            QVERIFY2(!datagram.startsWith("SUBSCRIBE "), datagram.constData());
+            QVERIFY2(!datagram.startsWith("NOTIFY ") && !datagram.startsWith("SUBSCRIBE "), datagram.constData());
     }
 }
 
