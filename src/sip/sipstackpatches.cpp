@@ -1,6 +1,6 @@
 // Fixed versions of six functions of the system's SIP stack (liblinphone 5.1.65 and belle-sip 5.1.64
 // as Debian 12 ships them): four turn SIP elements of incoming requests into text in buffers of a
-// fixed size, two let a request that cannot be answered crash the engine or hold memory.
+// fixed size, two let requests that the phone does not serve crash the engine or hold memory.
 //
 // - sal_address_as_string, sal_address_as_string_uri_only (liblinphone) marshal an address into a
 //   1 024-byte stack buffer. A longer address (a caller name of 1 000 characters, 400 kanji) is cut;
@@ -93,10 +93,12 @@ Function stackFunction(const char *name)
     return next;
 }
 
-// A SUBSCRIBE to the presence event package that no transaction of the stack has seen yet.
+// A well-formed SUBSCRIBE to the presence event package that no transaction of the stack has seen
+// yet. A malformed one goes on to the stack, which answers it 400.
 bool isNewPresenceSubscription(belle_sip_provider_t *provider, belle_sip_request_t *request)
 {
-    if (std::strcmp(belle_sip_request_get_method(request), "SUBSCRIBE") != 0)
+    if (std::strcmp(belle_sip_request_get_method(request), "SUBSCRIBE") != 0
+        || !belle_sip_message_check_headers(BELLE_SIP_MESSAGE(request)))
         return false;
     const auto *event = belle_sip_message_get_header_by_type(request, belle_sip_header_event_t);
     const char *package = event ? belle_sip_header_event_get_package_name(event) : nullptr;
