@@ -9,9 +9,9 @@
 //   - the real program (signed in at the stand-in account server and kamailio, main screen): idle CPU,
 //     wake-ups and resident memory.
 // Usage: bench_ringing [calls per round, default 200] [rounds, default 3]; bench_ringing program for
-// the real program's idle figures alone; bench_ringing engine [calls] [rounds] for the engine's INVITE ->
-// 180 alone after a warm-up round, with its resident memory after each round. Not a test: nothing fails on a time. Prints the figures and a
-// table against the goals.
+// the real program's idle figures alone; bench_ringing engine [calls] [rounds] for the engine's
+// INVITE -> 180 alone after a warm-up round, with its resident memory after each round. Not a test:
+// nothing fails on a time. Prints the figures and a table against the goals.
 
 #include "enginefixture.h"
 #include "freeport.h"
@@ -253,6 +253,7 @@ void printRow(const char *what, const Percentiles &ours, const Percentiles &thei
                 what, ours.p50, ours.p95, ours.count, theirs.p50, theirs.p95, theirs.count,
                 theirs.p50 > 0 ? ours.p50 / theirs.p50 : 0.0);
 }
+
 QString passwordOf(const QString &user)
 {
     return QStringLiteral("pw") + user;
@@ -270,11 +271,12 @@ bool startServer(KamailioServer &server, const QStringList &users)
 }
 
 // The engine signed in and registered at `server`; false, said, when it did not register.
-// *startedAtMs: when the engine was started, after the sign-in.
-bool startEngine(const KamailioServer &server, EngineFixture &engine, double *startedAtMs)
+// *startedAtMs, when given: when the engine was started, after the sign-in.
+bool startEngine(const KamailioServer &server, EngineFixture &engine, double *startedAtMs = nullptr)
 {
     engine.signIn(server, kEngineUser, passwordOf(kEngineUser), QStringLiteral("bench"));
-    *startedAtMs = nowMs();
+    if (startedAtMs)
+        *startedAtMs = nowMs();
     if (engine.startEngine() && engine.waitForRegistration(2 /* LinphoneRegistrationOk */))
         return true;
     std::fprintf(stderr, "the engine did not register\n");
@@ -299,8 +301,7 @@ int main(int argc, char **argv)
         // The engine's INVITE -> 180 alone: quicker to repeat while comparing builds of it.
         KamailioServer server;
         EngineFixture engine;
-        double startedAtMs = 0;
-        if (!startServer(server, {kEngineUser}) || !startEngine(server, engine, &startedAtMs))
+        if (!startServer(server, {kEngineUser}) || !startEngine(server, engine))
             return 1;
         const int calls = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 200;
         const int rounds = argc > 3 ? QString::fromLatin1(argv[3]).toInt() : 1;

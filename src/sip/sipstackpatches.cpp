@@ -93,6 +93,15 @@ Function stackFunction(const char *name)
     return next;
 }
 
+// The transport that the request's top Via names when the provider does not serve it, or null. A
+// request without a Via is not this function's: the stack answers it 400.
+const char *unservedViaTransport(belle_sip_provider_t *provider, belle_sip_message_t *request)
+{
+    const auto *via = belle_sip_message_get_header_by_type(request, belle_sip_header_via_t);
+    const char *transport = via ? belle_sip_header_via_get_transport(via) : nullptr;
+    return transport && !belle_sip_provider_get_listening_point(provider, transport) ? transport : nullptr;
+}
+
 // A well-formed SUBSCRIBE to the presence event package that no transaction of the stack has seen
 // yet. A malformed one goes on to the stack, which answers it 400.
 bool isNewPresenceSubscription(belle_sip_provider_t *provider, belle_sip_request_t *request)
@@ -150,10 +159,7 @@ belle_sip_error_code belle_sip_parameters_marshal(const belle_sip_parameters_t *
 void belle_sip_provider_dispatch_message(belle_sip_provider_t *provider, belle_sip_message_t *message)
 {
     if (belle_sip_message_is_request(message)) {
-        // A request without a Via goes on: the stack answers it 400.
-        const auto *via = belle_sip_message_get_header_by_type(message, belle_sip_header_via_t);
-        const char *transport = via ? belle_sip_header_via_get_transport(via) : nullptr;
-        if (transport && !belle_sip_provider_get_listening_point(provider, transport)) {
+        if (const char *transport = unservedViaTransport(provider, message)) {
             bctbx_warning("Request [%p] dropped: its Via names transport [%s], which is not served",
                           static_cast<void *>(message), transport);
             belle_sip_object_unref(message); // the message is this function's, as it is the stack's

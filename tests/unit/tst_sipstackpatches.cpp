@@ -51,23 +51,14 @@ void TestSipStackPatches::stackCallsBindToTheProgram_data()
 {
     QTest::addColumn<QByteArray>("symbol");
     QTest::addColumn<void *>("ours");
-    QTest::newRow("sal_address_as_string")
-        << QByteArray("sal_address_as_string") << reinterpret_cast<void *>(&sal_address_as_string);
-    QTest::newRow("sal_address_as_string_uri_only")
-        << QByteArray("sal_address_as_string_uri_only")
-        << reinterpret_cast<void *>(&sal_address_as_string_uri_only);
-    QTest::newRow("belle_sip_display_name_to_backslashed_escaped_string")
-        << QByteArray("belle_sip_display_name_to_backslashed_escaped_string")
-        << reinterpret_cast<void *>(&belle_sip_display_name_to_backslashed_escaped_string);
-    QTest::newRow("belle_sip_parameters_marshal")
-        << QByteArray("belle_sip_parameters_marshal")
-        << reinterpret_cast<void *>(&belle_sip_parameters_marshal);
-    QTest::newRow("belle_sip_channel_queue_message")
-        << QByteArray("belle_sip_channel_queue_message")
-        << reinterpret_cast<void *>(&belle_sip_channel_queue_message);
-    QTest::newRow("belle_sip_provider_dispatch_message")
-        << QByteArray("belle_sip_provider_dispatch_message")
-        << reinterpret_cast<void *>(&belle_sip_provider_dispatch_message);
+#define SYMBOL_ROW(function) QTest::newRow(#function) << QByteArray(#function) << reinterpret_cast<void *>(&function)
+    SYMBOL_ROW(sal_address_as_string);
+    SYMBOL_ROW(sal_address_as_string_uri_only);
+    SYMBOL_ROW(belle_sip_display_name_to_backslashed_escaped_string);
+    SYMBOL_ROW(belle_sip_parameters_marshal);
+    SYMBOL_ROW(belle_sip_channel_queue_message);
+    SYMBOL_ROW(belle_sip_provider_dispatch_message);
+#undef SYMBOL_ROW
 }
 
 void TestSipStackPatches::stackCallsBindToTheProgram()
