@@ -10,13 +10,16 @@
 //     wake-ups and resident memory.
 // Usage: bench_ringing [calls per round, default 200] [rounds, default 3]; bench_ringing program for
 // the real program's idle figures alone; bench_ringing engine [calls] [rounds] for the engine's
-// INVITE -> 180 alone after a warm-up round, with its resident memory after each round. Not a test:
+// INVITE -> 180 alone after a warm-up round, with its resident memory after each round; bench_ringing
+// ringer [calls] [rounds] for the same with a sound server and a ringer device (a PulseAudio of its own
+// with a null sink), where each call rings with the program's ringtone as on a desk. Not a test:
 // nothing fails on a time. Prints the figures and a table against the goals.
 
 #include "enginefixture.h"
 #include "freeport.h"
 #include "kamailioserver.h"
 #include "linphonecpeer.h"
+#include "privatepulseaudio.h"
 #include "programinstance.h"
 #include "residentmemory.h"
 #include "sipppeer.h"
@@ -297,10 +300,22 @@ int main(int argc, char **argv)
                     program.cpuPercent, program.wakeUps, program.rssMiB, program.measured ? "" : " (not measured)");
         return program.measured ? 0 : 1;
     }
-    if (argc > 1 && qstrcmp(argv[1], "engine") == 0) {
+    const bool withRinger = argc > 1 && qstrcmp(argv[1], "ringer") == 0;
+    if (argc > 1 && (qstrcmp(argv[1], "engine") == 0 || withRinger)) {
         // The engine's INVITE -> 180 alone: quicker to repeat while comparing builds of it.
+        PrivatePulseAudio pulse; // before the engine: its core finds the sound cards when it is made
+        if (withRinger && (!pulse.start() || !pulse.addSink(QStringLiteral("ringer"), QStringLiteral("Ringer")))) {
+            std::fprintf(stderr, "%s\n", qPrintable(pulse.error()));
+            return 1;
+        }
         KamailioServer server;
         EngineFixture engine;
+        if (withRinger) {
+            engine.settings().save_devices({{SettingKeys::ringback, QStringLiteral("Ringer")}});
+            QDir().mkpath(engine.programDir() + QStringLiteral("/share/sounds"));
+            QFile::copy(QStringLiteral(VANTUAI_SOURCE_DIR "/share/sounds/ring.wav"),
+                        engine.programDir() + QStringLiteral("/share/sounds/ring.wav"));
+        }
         if (!startServer(server, {kEngineUser}) || !startEngine(server, engine))
             return 1;
         const int calls = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 200;
@@ -315,8 +330,9 @@ int main(int argc, char **argv)
                         residentMiB(QCoreApplication::applicationPid()) - rssAfterWarmUp);
         }
         const Percentiles ring = percentiles(delays);
-        std::printf("incoming INVITE -> 180 Ringing, engine (allocator %s): p50 %.2f ms p95 %.2f ms (%d)\n",
-                    qPrintable(allocatorLibrary()), ring.p50, ring.p95, ring.count);
+        std::printf("incoming INVITE -> 180 Ringing, engine%s (allocator %s): p50 %.2f ms p95 %.2f ms (%d)\n",
+                    withRinger ? " ringing on a PulseAudio null sink" : "", qPrintable(allocatorLibrary()), ring.p50,
+                    ring.p95, ring.count);
         return ring.count > 0 ? 0 : 1;
     }
     const int calls = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 200;

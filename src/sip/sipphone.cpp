@@ -307,9 +307,11 @@ void SipPhone::createCore()
     linphone_core_cbs_unref(cbs);
     writeLog(logAfterCoreNew);
 
-    // Relative to the program directory, which is the current directory of the program.
-    linphone_core_set_ringback(m_core, ringbackSound.toLocal8Bit().constData());
-    linphone_core_set_ring(m_core, ringSound.toLocal8Bit().constData());
+    // The program's own sounds (a test engine brings its own program directory).
+    const QDir programDir(m_options.programDir);
+    linphone_core_set_ringback(m_core, QDir::cleanPath(programDir.filePath(ringbackSound)).toLocal8Bit().constData());
+    linphone_core_set_ring(m_core, QDir::cleanPath(programDir.filePath(ringSound)).toLocal8Bit().constData());
+    m_ringer = std::make_unique<Ringer>(m_core);
     linphone_core_set_inc_timeout(m_core, 600);
 
     LinphoneTransports *transports = linphone_factory_create_transports(factory);
@@ -376,6 +378,7 @@ void SipPhone::run()
     sinceSocketScan.start();
     while (m_phoneRunAble.load() == 1) {
         linphone_core_iterate(m_core);
+        m_ringer->ringIfDue(); // after the turn that answered an incoming call 180 Ringing
         serveRequests();
         runTasks(m_mailbox.takeTasks(), true);
         releaseToneAfterCalls();
@@ -457,6 +460,7 @@ void SipPhone::destroyCore()
         linphone_proxy_config_unref(m_proxyConfig);
         m_proxyConfig = nullptr;
     }
+    m_ringer.reset();
     linphone_core_stop(m_core);
     m_slots.releaseCurrent();
     m_slots.releaseTransfer();
@@ -652,6 +656,11 @@ void SipPhone::sip_call_state_changed(LinphoneCall *call, LinphoneCallState stat
 {
     assertEngineThread();
     const CallStateHandler::Outcome outcome = m_callStates.handle(call, state, message);
+    // The ringer is gone while the core stops (calls still end then).
+    if (m_ringer && outcome.incomingTaken)
+        m_ringer->ringAfterTurn(call);
+    else if (m_ringer)
+        m_ringer->onCallState(call, state);
     if (outcome.incomingTaken)
         Q_EMIT signal_call_incoming();
     if (outcome.outgoingTaken)

@@ -9,6 +9,7 @@
 #include "sip/enginemailbox.h"
 #include "sip/enginesnapshot.h"
 #include "sip/guitarget.h"
+#include "sip/ringer.h"
 #include "sip/sipphoneoptions.h"
 #include "sip/transferpagehost.h"
 
@@ -45,7 +46,8 @@ class SettingsStore;
 //     a REGISTER is under way, and every SipPhoneOptions::idleWaitMs else;
 //   - the published snapshot (snapshot(), isIdle(), ...): call slots and states, read without the core.
 // The engine reports through queued signals, and reaches the popup window's sound player and the
-// transfer page through GuiTarget (queued calls, in order).
+// transfer page through GuiTarget (queued calls, in order). An incoming call's ringtone starts after
+// the core's turn, once the 180 Ringing is out (Ringer).
 //
 // Lifetime. Constructed on the GUI thread, started at once; the loop runs while phoneRunAble() is 1.
 // stopPhone() (or destruction) ends it: the loop terminates any call, lets the core send the BYEs,
@@ -228,6 +230,7 @@ private:
     LinphoneProxyConfig *m_proxyConfig = nullptr; // one reference: the account of the last registration
     CallSlots m_slots;
     CallStateHandler m_callStates;
+    std::unique_ptr<Ringer> m_ringer; // from the core's creation to its end
 
     std::atomic<int> m_phoneRunAble{1};
     EngineMailbox m_mailbox;

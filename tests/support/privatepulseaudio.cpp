@@ -102,3 +102,28 @@ bool PrivatePulseAudio::setDefaultSource(const QString &name)
 {
     return pactl({QStringLiteral("set-default-source"), name});
 }
+
+int PrivatePulseAudio::streamsOn(const QString &sinkName)
+{
+    QString sinks;
+    QString inputs;
+    if (!pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}, &sinks)
+        || !pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")}, &inputs))
+        return -1;
+    // Both lists are tab-separated, index first; a sink input names its sink's index second.
+    QString sinkIndex;
+    for (const QString &line : sinks.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() > 1 && fields.at(1) == sinkName)
+            sinkIndex = fields.at(0);
+    }
+    if (sinkIndex.isEmpty())
+        return -1;
+    int streams = 0;
+    for (const QString &line : inputs.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() > 1 && fields.at(1) == sinkIndex)
+            ++streams;
+    }
+    return streams;
+}

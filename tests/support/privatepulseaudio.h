@@ -22,6 +22,10 @@ public:
     bool remove(const QString &name);
     bool setDefaultSink(const QString &name);
     bool setDefaultSource(const QString &name);
+    // The streams playing on the named sink now; -1 when the server could not be asked.
+    int streamsOn(const QString &sinkName);
+    // The server's process, for a test that makes it hang (SIGSTOP) and go on (SIGCONT).
+    qint64 processId() const { return m_server.processId(); }
 
 private:
     bool pactl(const QStringList &args, QString *out = nullptr);
