@@ -1,15 +1,15 @@
 #include "app/callsoundplayer.h"
 
 #include "app/logger.h"
+#include "platform/callsoundoutput.h"
 #include "storage/settingkeys.h"
 #include "storage/settingsstore.h"
 
 #include <QAudioDevice>
-#include <QAudioOutput>
+#include <QAudioFormat>
 #include <QDebug>
 #include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QUrl>
+#include <QThread>
 
 CallSoundPlayer::CallSoundPlayer(SettingsStore *settings, QObject *parent) : CallSoundSink(parent), m_settings(settings)
 {
@@ -42,19 +42,23 @@ void CallSoundPlayer::create()
     qDebug() << "pCurDevice:" << device.description();
     m_deviceDescription = device.description();
 
-    m_player = new QMediaPlayer(this);
-    m_output = new QAudioOutput(device, m_player);
-    m_output->setVolume(0.5f);
-    m_player->setAudioOutput(m_output);
+    m_thread = new QThread(this);
+    m_thread->setObjectName(QStringLiteral("CallSounds"));
+    m_output = new CallSoundOutput(device);
+    m_output->moveToThread(m_thread);
+    // Deleted on its own thread once that thread's loop has ended (its audio sink must be).
+    connect(m_thread, &QThread::finished, m_output, &QObject::deleteLater);
+    m_thread->start();
 }
 
 void CallSoundPlayer::destroy()
 {
-    if (!m_player)
+    if (!m_thread)
         return;
-    m_player->stop();
-    delete m_player; // owns its audio output
-    m_player = nullptr;
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
     m_output = nullptr;
 }
 
@@ -66,19 +70,13 @@ void CallSoundPlayer::rebuild()
 
 void CallSoundPlayer::playSound(const QString &file, int loops)
 {
-    if (!m_player)
-        return;
-    if (m_player->playbackState() == QMediaPlayer::PlayingState)
-        m_player->stop();
-    m_player->setSource(QUrl::fromLocalFile(file));
-    m_player->setLoops(loops == LoopForever ? QMediaPlayer::Infinite : loops);
-    m_player->play();
+    if (m_output)
+        QMetaObject::invokeMethod(m_output, "play", Qt::QueuedConnection, Q_ARG(QString, file), Q_ARG(int, loops));
 }
 
 void CallSoundPlayer::stopLoopingSound()
 {
     // A one-shot end tone is left to finish.
-    if (m_player && m_player->playbackState() == QMediaPlayer::PlayingState &&
-        m_player->loops() == QMediaPlayer::Infinite)
-        m_player->stop();
+    if (m_output)
+        QMetaObject::invokeMethod(m_output, "stopLooping", Qt::QueuedConnection);
 }

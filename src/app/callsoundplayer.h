@@ -2,15 +2,18 @@
 
 #include "sip/callsoundsink.h"
 
-#include <QPointer>
+#include <QString>
 
-class QAudioOutput;
-class QMediaPlayer;
+class CallSoundOutput;
+class QThread;
 class SettingsStore;
 
 // The popup window's player for call sounds (hold music, end tones), bound to the playback device the
 // user's `playback` setting names, at volume 0.5. The engine reaches it queued through its sound sink
-// (GuiTarget), so every call here runs on the GUI thread, in the engine's order.
+// (GuiTarget), so every call here runs on the GUI thread, in the engine's order; the sound itself
+// plays on a thread of this player's own (CallSoundOutput), so the sound server never holds the GUI.
+// It plays PCM .wav files itself: a media player would load a whole media framework (GStreamer,
+// about 11 MiB of the program and 15 ms of the GUI thread at the first call) for three short files.
 class CallSoundPlayer : public CallSoundSink {
     Q_OBJECT
 public:
@@ -20,18 +23,19 @@ public:
     void playSound(const QString &file, int loops) override;
     void stopLoopingSound() override;
 
-    // Builds the player again on the device the settings now name (the device list or the choice
+    // Builds the output again on the device the settings now name (the device list or the choice
     // changed).
     void rebuild();
     QString deviceDescription() const { return m_deviceDescription; }
-    QMediaPlayer *player() const { return m_player; }
+    // The output on its thread; for the tests, which watch its signals.
+    CallSoundOutput *output() const { return m_output; }
 
 private:
     void create();
     void destroy();
 
     SettingsStore *m_settings;
-    QMediaPlayer *m_player = nullptr;
-    QAudioOutput *m_output = nullptr;
+    QThread *m_thread = nullptr;
+    CallSoundOutput *m_output = nullptr;
     QString m_deviceDescription;
 };
