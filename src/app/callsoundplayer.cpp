@@ -70,13 +70,13 @@ void CallSoundPlayer::rebuild()
 
 void CallSoundPlayer::playSound(const QString &file, int loops)
 {
-    if (m_output)
-        QMetaObject::invokeMethod(m_output, "play", Qt::QueuedConnection, Q_ARG(QString, file), Q_ARG(int, loops));
+    if (CallSoundOutput *output = m_output)
+        QMetaObject::invokeMethod(output, [output, file, loops] { output->play(file, loops); }, Qt::QueuedConnection);
 }
 
 void CallSoundPlayer::stopLoopingSound()
 {
     // A one-shot end tone is left to finish.
-    if (m_output)
-        QMetaObject::invokeMethod(m_output, "stopLooping", Qt::QueuedConnection);
+    if (CallSoundOutput *output = m_output)
+        QMetaObject::invokeMethod(output, [output] { output->stopLooping(); }, Qt::QueuedConnection);
 }

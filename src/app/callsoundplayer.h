@@ -27,7 +27,7 @@ public:
     // changed).
     void rebuild();
     QString deviceDescription() const { return m_deviceDescription; }
-    // The output on its thread; for the tests, which watch its signals.
+    // The output on its thread; the tests wait on that thread through it.
     CallSoundOutput *output() const { return m_output; }
 
 private:

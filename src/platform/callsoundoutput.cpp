@@ -56,14 +56,15 @@ CallSoundOutput::~CallSoundOutput()
 void CallSoundOutput::play(const QString &file, int loops)
 {
     stop();
+    if (m_device.isNull() || loops == 0)
+        return;
     QString error;
     const std::optional<WavOutput::Wav> wav = WavOutput::readWav(file, &error);
-    if (!wav || wav->pcm.isEmpty() || loops == 0) {
-        if (!wav)
-            writeLog(QStringLiteral("Call sound %1 not played: %2").arg(file, error), 2);
+    if (!wav) {
+        writeLog(QStringLiteral("Call sound %1 not played: %2").arg(file, error), 2);
         return;
     }
-    if (m_device.isNull())
+    if (wav->pcm.isEmpty())
         return;
     m_looping = loops < 0;
     m_source = new LoopedPcm(wav->pcm, loops, this);
@@ -71,7 +72,6 @@ void CallSoundOutput::play(const QString &file, int loops)
     m_sink->setVolume(0.5);
     connect(m_sink, &QAudioSink::stateChanged, this, &CallSoundOutput::onStateChanged);
     m_sink->start(m_source);
-    Q_EMIT started(file, m_looping);
 }
 
 void CallSoundOutput::stopLooping()
@@ -99,5 +99,4 @@ void CallSoundOutput::stop()
     m_sink = nullptr;
     m_source = nullptr;
     m_looping = false;
-    Q_EMIT ended();
 }

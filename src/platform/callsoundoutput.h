@@ -21,14 +21,9 @@ public:
 
     // Plays the file `loops` times, or without end for a negative count; replaces what plays. A file
     // that cannot be read plays nothing and is logged.
-    Q_INVOKABLE void play(const QString &file, int loops);
+    void play(const QString &file, int loops);
     // Stops the sound if it plays without end; a sound with a count is left to finish.
-    Q_INVOKABLE void stopLooping();
-
-Q_SIGNALS:
-    // A sound started (looping: without end) or ended; for the tests.
-    void started(const QString &file, bool looping);
-    void ended();
+    void stopLooping();
 
 private:
     void stop();

@@ -311,7 +311,7 @@ void SipPhone::createCore()
     const QDir programDir(m_options.programDir);
     linphone_core_set_ringback(m_core, QDir::cleanPath(programDir.filePath(ringbackSound)).toLocal8Bit().constData());
     linphone_core_set_ring(m_core, QDir::cleanPath(programDir.filePath(ringSound)).toLocal8Bit().constData());
-    m_ringer = std::make_unique<Ringer>(m_core);
+    m_tones = std::make_unique<CallTones>(m_core);
     linphone_core_set_inc_timeout(m_core, 600);
 
     LinphoneTransports *transports = linphone_factory_create_transports(factory);
@@ -378,10 +378,9 @@ void SipPhone::run()
     sinceSocketScan.start();
     while (m_phoneRunAble.load() == 1) {
         linphone_core_iterate(m_core);
-        m_ringer->ringIfDue(); // after the turn that answered an incoming call 180 Ringing
         serveRequests();
         runTasks(m_mailbox.takeTasks(), true);
-        releaseToneAfterCalls();
+        m_tones->afterTurn(); // the ringtone once the 180 is out, the end tone once no call is left
         const EngineMailbox::Wake wake = m_mailbox.waitForWork(loopWaitMs(), sockets);
         // Scanned again when a socket went, and now and then in case the core replaced one and its
         // descriptor number went to something else.
@@ -410,18 +409,6 @@ int SipPhone::loopWaitMs() const
         || (m_proxyConfig && linphone_proxy_config_get_state(m_proxyConfig) == LinphoneRegistrationProgress))
         return kCallLoopWaitMs;
     return m_options.idleWaitMs;
-}
-
-// Engine thread. When a call ends the core starts its own error or end tone on a player of its own
-// (a media ticker thread). The program plays its own call sounds, and the core keeps that player until
-// the next call, whose set-up then waits for the ticker thread to stop (up to one 10 ms tick) before it
-// answers with 180 Ringing. Once no call is left, the player is released here instead.
-void SipPhone::releaseToneAfterCalls()
-{
-    if (!m_releaseToneAfterTurn || linphone_core_get_calls_nb(m_core) > 0)
-        return;
-    m_releaseToneAfterTurn = false;
-    linphone_core_stop_ringing(m_core);
 }
 
 void SipPhone::runTasks(std::deque<EngineMailbox::Task> tasks, bool run)
@@ -460,7 +447,7 @@ void SipPhone::destroyCore()
         linphone_proxy_config_unref(m_proxyConfig);
         m_proxyConfig = nullptr;
     }
-    m_ringer.reset();
+    m_tones.reset();
     linphone_core_stop(m_core);
     m_slots.releaseCurrent();
     m_slots.releaseTransfer();
@@ -656,18 +643,13 @@ void SipPhone::sip_call_state_changed(LinphoneCall *call, LinphoneCallState stat
 {
     assertEngineThread();
     const CallStateHandler::Outcome outcome = m_callStates.handle(call, state, message);
-    // The ringer is gone while the core stops (calls still end then).
-    if (m_ringer && outcome.incomingTaken)
-        m_ringer->ringAfterTurn(call);
-    else if (m_ringer)
-        m_ringer->onCallState(call, state);
+    if (m_tones) // gone while the core stops (calls still end then)
+        m_tones->onCallState(call, state, outcome.incomingTaken);
     if (outcome.incomingTaken)
         Q_EMIT signal_call_incoming();
     if (outcome.outgoingTaken)
         Q_EMIT signal_call_outcoming();
     Q_EMIT signal_LinphoneCallUpdate(outcome.event);
-    if (state == LinphoneCallStateEnd || state == LinphoneCallStateError || state == LinphoneCallStateReleased)
-        m_releaseToneAfterTurn = true;
 }
 
 void SipPhone::registration_state_changed(LinphoneRegistrationState state, const char *message)

@@ -9,7 +9,7 @@
 #include "sip/enginemailbox.h"
 #include "sip/enginesnapshot.h"
 #include "sip/guitarget.h"
-#include "sip/ringer.h"
+#include "sip/calltones.h"
 #include "sip/sipphoneoptions.h"
 #include "sip/transferpagehost.h"
 
@@ -47,7 +47,7 @@ class SettingsStore;
 //   - the published snapshot (snapshot(), isIdle(), ...): call slots and states, read without the core.
 // The engine reports through queued signals, and reaches the popup window's sound player and the
 // transfer page through GuiTarget (queued calls, in order). An incoming call's ringtone starts after
-// the core's turn, once the 180 Ringing is out (Ringer).
+// the core's turn, once the 180 Ringing is out (CallTones).
 //
 // Lifetime. Constructed on the GUI thread, started at once; the loop runs while phoneRunAble() is 1.
 // stopPhone() (or destruction) ends it: the loop terminates any call, lets the core send the BYEs,
@@ -215,7 +215,6 @@ private:
     void engineSendDtmf(char key);
     void publishMicState();
     int loopWaitMs() const;
-    void releaseToneAfterCalls();
     void runTasks(std::deque<EngineMailbox::Task> tasks, bool run);
     // Ends the process (qFatal) when called on another thread than the engine's.
     void assertEngineThread() const;
@@ -230,14 +229,12 @@ private:
     LinphoneProxyConfig *m_proxyConfig = nullptr; // one reference: the account of the last registration
     CallSlots m_slots;
     CallStateHandler m_callStates;
-    std::unique_ptr<Ringer> m_ringer; // from the core's creation to its end
+    std::unique_ptr<CallTones> m_tones; // from the core's creation to its end
 
     std::atomic<int> m_phoneRunAble{1};
     EngineMailbox m_mailbox;
     EngineSnapshot m_snapshot;
     GuiTarget<CallSoundSink> m_sounds;
-    // Set on the engine thread when a call ended; see releaseToneAfterCalls().
-    bool m_releaseToneAfterTurn = false;
     GuiTarget<TransferPageHost> m_transferPage;
 };
 

@@ -1,4 +1,4 @@
-#include "sip/ringer.h"
+#include "sip/calltones.h"
 
 #include <mediastreamer2/msfactory.h>
 #include <mediastreamer2/mssndcard.h>
@@ -9,36 +9,52 @@ bool isRinging(LinphoneCallState state)
     return state == LinphoneCallStateIncomingReceived || state == LinphoneCallStateIncomingEarlyMedia;
 }
 
+bool isEnded(LinphoneCallState state)
+{
+    return state == LinphoneCallStateEnd || state == LinphoneCallStateError || state == LinphoneCallStateReleased;
+}
+
 // The core repeats its ringtone with this pause between plays.
 constexpr int kPauseBetweenRingsMs = 2000;
 } // namespace
 
-Ringer::Ringer(LinphoneCore *core) : m_core(core)
+CallTones::CallTones(LinphoneCore *core) : m_core(core)
 {
     linphone_core_set_native_ringing_enabled(m_core, TRUE);
 }
 
-Ringer::~Ringer()
+CallTones::~CallTones()
 {
-    stop();
+    stopRinging();
 }
 
-void Ringer::ringAfterTurn(LinphoneCall *call)
+void CallTones::onCallState(LinphoneCall *call, LinphoneCallState state, bool taken)
 {
-    stop();
-    m_call = linphone_call_ref(call);
-}
-
-void Ringer::ringIfDue()
-{
-    if (!m_call || m_started)
+    if (taken) {
+        stopRinging();
+        m_ringingCall = linphone_call_ref(call);
         return;
-    if (!isRinging(linphone_call_get_state(m_call))) {
-        stop();
+    }
+    if (call == m_ringingCall && !isRinging(state))
+        stopRinging();
+    if (isEnded(state))
+        m_callEnded = true;
+}
+
+void CallTones::afterTurn()
+{
+    if (m_callEnded && linphone_core_get_calls_nb(m_core) == 0) {
+        m_callEnded = false;
+        linphone_core_stop_ringing(m_core);
+    }
+    if (!m_ringingCall || m_ringing)
+        return;
+    if (!isRinging(linphone_call_get_state(m_ringingCall))) {
+        stopRinging();
         return;
     }
     // Set even when there is nothing to ring on, so that the next turns do not try again.
-    m_started = true;
+    m_ringing = true;
     const char *ringFile = linphone_core_get_ring(m_core);
     const char *deviceId = linphone_core_get_ringer_device(m_core);
     MSFactory *factory = linphone_core_get_ms_factory(m_core);
@@ -51,22 +67,16 @@ void Ringer::ringIfDue()
                                   kPauseBetweenRingsMs);
 }
 
-void Ringer::onCallState(LinphoneCall *call, LinphoneCallState state)
+void CallTones::stopRinging()
 {
-    if (call == m_call && !isRinging(state))
-        stop();
-}
-
-void Ringer::stop()
-{
-    if (m_started) {
+    if (m_ringing) {
         LinphoneRingtonePlayer *player = linphone_core_get_ringtoneplayer(m_core);
         if (linphone_ringtoneplayer_is_started(player))
             linphone_ringtoneplayer_stop(player);
-        m_started = false;
+        m_ringing = false;
     }
-    if (m_call) {
-        linphone_call_unref(m_call);
-        m_call = nullptr;
+    if (m_ringingCall) {
+        linphone_call_unref(m_ringingCall);
+        m_ringingCall = nullptr;
     }
 }
