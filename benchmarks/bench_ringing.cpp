@@ -6,8 +6,8 @@
 //   - idle CPU and wake-ups per second, signed in, no call;
 //   - start -> REGISTER 200 OK;
 //   - resident memory growth over calls after a warm-up;
-//   - the real program (signed in at the stand-in account server and kamailio, main screen): idle CPU,
-//     wake-ups and resident memory.
+//   - the real program (signed in at the stand-in account server and kamailio, main screen, on an X
+//     server of its own as on a desk): idle CPU, wake-ups and resident memory.
 // Usage: bench_ringing [calls per round, default 200] [rounds, default 3]; bench_ringing program for
 // the real program's idle figures alone; bench_ringing engine [calls] [rounds] for the engine's
 // INVITE -> 180 alone after a warm-up round, with its resident memory after each round; bench_ringing
@@ -24,6 +24,7 @@
 #include "residentmemory.h"
 #include "sipppeer.h"
 #include "standinserver.h"
+#include "virtualdisplay.h"
 #include "storage/settingkeys.h"
 #include "storage/settingsstore.h"
 
@@ -186,6 +187,7 @@ QList<double> ringRound(quint16 port, const QString &user, int calls)
 struct ProgramIdle {
     bool measured = false;
     double cpuPercent = 0, wakeUps = 0, rssMiB = 0;
+    const char *where = "offscreen"; // the platform it ran on
 };
 
 ProgramIdle measureProgramIdle(const KamailioServer &kamailio, const QString &user, const QString &password,
@@ -223,7 +225,16 @@ ProgramIdle measureProgramIdle(const KamailioServer &kamailio, const QString &us
                                 {SettingKeys::sipServerAddr, QStringLiteral("127.0.0.1")},
                                 {SettingKeys::sipPortNumber, QString::number(kamailio.port())}});
     }
+    // On an X server, as on a desk: the offscreen platform that the tests use would leave out what the
+    // program loads to draw on a real display.
+    VirtualDisplay display;
     ProgramInstance program(install);
+    if (display.start()) {
+        program.useDisplay(display.name());
+        result.where = "on an X server (Xvfb)";
+    } else {
+        std::fprintf(stderr, "%s: the program runs offscreen\n", qPrintable(display.error()));
+    }
     if (!program.start()
         || !waitForLog(install, QRegularExpression(QStringLiteral("Registration successful")), 30000)) {
         std::fprintf(stderr, "the program did not register\n");
@@ -296,8 +307,9 @@ int main(int argc, char **argv)
         if (!startServer(server, {kProgramUser}))
             return 1;
         const ProgramIdle program = measureProgramIdle(server, kProgramUser, passwordOf(kProgramUser), 20);
-        std::printf("real program idle, main screen: %.3f %% of one core (%.1f wake-ups/s), resident %.1f MiB%s\n",
-                    program.cpuPercent, program.wakeUps, program.rssMiB, program.measured ? "" : " (not measured)");
+        std::printf("real program idle, main screen, %s: %.3f %% of one core (%.1f wake-ups/s), resident %.1f MiB%s\n",
+                    program.where, program.cpuPercent, program.wakeUps, program.rssMiB,
+                    program.measured ? "" : " (not measured)");
         return program.measured ? 0 : 1;
     }
     const bool withRinger = argc > 1 && qstrcmp(argv[1], "ringer") == 0;
@@ -457,8 +469,8 @@ int main(int argc, char **argv)
                 "idle CPU of one core, signed in", engineIdleCpu,
                 double(ourIdle1.switches - ourIdle0.switches) / idleSeconds, linphonecIdleCpu,
                 double(theirIdle1.switches - theirIdle0.switches) / idleSeconds);
-    std::printf("%-40s  program %5.2f %% (%5.1f wake-ups/s), resident %.1f MiB%s\n",
-                "real program idle, main screen", program.cpuPercent, program.wakeUps, program.rssMiB,
+    std::printf("%-40s  program %5.2f %% (%5.1f wake-ups/s), resident %.1f MiB, %s%s\n",
+                "real program idle, main screen", program.cpuPercent, program.wakeUps, program.rssMiB, program.where,
                 program.measured ? "" : " (not measured)");
     std::printf("%-40s  engine %7.1f ms   linphonec %7.1f ms (process start)\n", "start -> REGISTER 200 OK",
                 engineRegisteredMs, linphonec.registeredAfterMs());
@@ -492,3 +504,4 @@ int main(int argc, char **argv)
                 program.rssMiB, met(program.measured && program.rssMiB <= 100));
     return 0;
 }
+

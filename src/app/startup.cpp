@@ -10,7 +10,7 @@
 #include "app/server.h"
 #include "platform/registryvalues.h"
 #include "platform/terminationsignals.h"
-#include "views/common/webpages.h"
+#include "views/common/screenrendering.h"
 
 #include <QDebug>
 #include <QDir>
@@ -39,9 +39,9 @@ int Startup::run(int argc, char *argv[])
 {
     QSharedMemory marker(InstanceNames::markerKey());
 
-    // What the web pages need from the application object; the pages themselves, and the web engine,
-    // are loaded with the first detail page or web sign-in.
-    WebPages::prepareProcess();
+    // How the screens and the web pages are drawn; the pages themselves, and the web engine, are
+    // loaded with the first detail page or web sign-in.
+    ScreenRendering::prepareProcess();
     MyApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vantuai"));
 

@@ -7,6 +7,7 @@
 #include "sip/sipphone.h"
 #include "views/calls/statusbar.h"
 #include "views/common/emptyerrorview.h"
+#include "views/common/screenrendering.h"
 #include "views/common/webpages.h"
 #include "views/main/addressview.h"
 #include "views/main/controlview.h"
@@ -322,7 +323,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
-    WebPages::prepareProcess(); // the detail panes hold web views
+    ScreenRendering::prepareProcess(); // as the program: the detail panes hold web views
     QApplication app(argc, argv);
     int status = 0;
     {

@@ -9,6 +9,7 @@
 #include "platform/themesource.h"
 #include "views/common/emptyerrorview.h"
 #include "views/common/signinwebscreen.h"
+#include "views/common/screenrendering.h"
 #include "views/common/webpages.h"
 #include "views/main/detailpane.h"
 #include "views/main/mainframe.h"
@@ -82,6 +83,9 @@ private Q_SLOTS:
         QVERIFY(mapped("libQt6Widgets"));
         QVERIFY(!mapped("libQt6WebEngineCore"));
         QVERIFY(!mapped(WebPages::kModuleFile));
+        // Nor a GL driver: the screens are drawn in software (on an X server, too: gui.webpagesmodule.xserver).
+        QVERIFY(!mapped("_dri.so"));
+        QVERIFY(!mapped("libLLVM"));
     }
 
     void missingModuleIsReported()
@@ -142,9 +146,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    WebPages::prepareProcess();
+    ScreenRendering::prepareProcess();
     QApplication app(argc, argv);
     TstWebPagesModule test;
     return QTest::qExec(&test, argc, argv);

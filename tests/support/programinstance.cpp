@@ -84,6 +84,16 @@ ProgramInstance::~ProgramInstance()
     stop();
 }
 
+void ProgramInstance::useDisplay(const QString &display)
+{
+    QProcessEnvironment env = m_process.processEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    env.remove(QStringLiteral("QSG_RHI_BACKEND"));
+    m_process.setProcessEnvironment(env);
+}
+
 bool ProgramInstance::start(const QStringList &arguments)
 {
     m_process.start(m_install.executable(), arguments);

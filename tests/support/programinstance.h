@@ -32,6 +32,9 @@ public:
     explicit ProgramInstance(const ProgramInstall &install);
     ~ProgramInstance();
 
+    // Before start(): run on the given X display (":<n>") with the xcb platform and the program's own
+    // rendering, as on a desk, instead of offscreen.
+    void useDisplay(const QString &display);
     bool start(const QStringList &arguments = {});
     bool waitForFinished(int timeoutMs);
     bool isRunning() const;

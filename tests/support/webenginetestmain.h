@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/common/webpages.h"
+#include "views/common/screenrendering.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -10,7 +10,7 @@
 #define VANTUAI_WEBENGINE_TEST_MAIN(TestClass)                                                              \
     int main(int argc, char **argv)                                                                        \
     {                                                                                                      \
-        WebPages::prepareProcess();                                                                        \
+        ScreenRendering::prepareProcess();                                                                        \
         QApplication app(argc, argv);                                                                      \
         TestClass test;                                                                                    \
         return QTest::qExec(&test, argc, argv);                                                            \

@@ -1,6 +1,7 @@
 #include "views/common/webpages.h"
 
 #include "app/logger.h"
+#include "views/common/screenrendering.h"
 
 #include <QCoreApplication>
 #include <QLibrary>
@@ -24,16 +25,12 @@ void WebPages::setModuleDirectory(const QString &directory)
     g_directory = directory;
 }
 
-void WebPages::prepareProcess()
-{
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
-
 WebPages *WebPages::get(QString *error)
 {
     if (g_pages)
         return g_pages;
     const QString directory = g_directory.isEmpty() ? QCoreApplication::applicationDirPath() : g_directory;
+    ScreenRendering::prepareWebEngine();
     QLibrary module(directory + QLatin1Char('/') + QLatin1String(kModuleFile));
     module.setLoadHints(QLibrary::PreventUnloadHint);
     auto entry = reinterpret_cast<Entry>(module.resolve(kEntry));

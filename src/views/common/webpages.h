@@ -22,9 +22,6 @@ public:
     // The text a screen shows when the module cannot be loaded (a damaged installation).
     static const QString kUnavailableText;
 
-    // Before the application object exists: the graphics contexts the web engine shares with the
-    // screens must be set up by the application object itself.
-    static void prepareProcess();
     // Where the module is loaded from: beside the executable unless set otherwise (the tests do).
     static void setModuleDirectory(const QString &directory);
     // The module's factory, loading the module on the first call. Null when it cannot be loaded:
