@@ -8,8 +8,9 @@
 //   - resident memory growth over calls after a warm-up;
 //   - the real program (signed in at the stand-in account server and kamailio, main screen, on an X
 //     server of its own as on a desk): idle CPU, wake-ups and resident memory.
-// Usage: bench_ringing [calls per round, default 200] [rounds, default 3]; bench_ringing program for
-// the real program's idle figures alone; bench_ringing engine [calls] [rounds] for the engine's
+// Usage: bench_ringing [calls per round, default 200] [rounds, default 3]; bench_ringing program
+// [calls] for the real program's idle figures alone, then its resident memory after each 100 of
+// `calls` incoming calls; bench_ringing engine [calls] [rounds] for the engine's
 // INVITE -> 180 alone after a warm-up round, with its resident memory after each round; bench_ringing
 // ringer [calls] [rounds] for the same with a sound server and a ringer device (a PulseAudio of its own
 // with a null sink), where each call rings with the program's ringtone as on a desk. Not a test:
@@ -183,15 +184,35 @@ QList<double> ringRound(quint16 port, const QString &user, int calls)
 }
 
 // The real program, signed in (stand-in account server and kamailio), main screen, no call: CPU share
-// of one core and wake-ups per second over `seconds`, and its resident memory at the end.
+// of one core and wake-ups per second over `seconds`, and its resident memory at the end; then, when
+// `calls` is given, its resident memory after each 100 of them (sipp rings it and cancels at the 180,
+// so that each call opens and closes the call screen).
 struct ProgramIdle {
     bool measured = false;
     double cpuPercent = 0, wakeUps = 0, rssMiB = 0;
     const char *where = "offscreen"; // the platform it ran on
+    QList<double> rssAfterCalls;      // resident memory after each 100 calls, when asked for
 };
 
+// The UDP port a process listens on (the program's SIP port: its only UDP socket when idle); 0 when
+// none is found.
+quint16 udpPortOf(qint64 pid)
+{
+    QProcess ss;
+    ss.start(QStringLiteral("ss"), {QStringLiteral("-Hulnp")});
+    if (!ss.waitForFinished(10000))
+        return 0;
+    const QRegularExpression row(QStringLiteral(R"(:(\d+)\s+\S+\s+users:.*pid=%1,)").arg(pid));
+    for (const QString &line : QString::fromLocal8Bit(ss.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = row.match(line);
+        if (match.hasMatch())
+            return quint16(match.captured(1).toUInt());
+    }
+    return 0;
+}
+
 ProgramIdle measureProgramIdle(const KamailioServer &kamailio, const QString &user, const QString &password,
-                               int seconds)
+                               int seconds, int calls = 0)
 {
     ProgramIdle result;
     StandinServer standin;
@@ -248,6 +269,14 @@ ProgramIdle measureProgramIdle(const KamailioServer &kamailio, const QString &us
     result.cpuPercent = 100.0 * (after.cpuSeconds - before.cpuSeconds) / seconds;
     result.wakeUps = double(after.switches - before.switches) / seconds;
     result.rssMiB = residentMiB(program.pid());
+    if (calls > 0) {
+        const quint16 port = udpPortOf(program.pid());
+        for (int done = 0; port != 0 && done < calls; done += 100) {
+            ringRound(port, user, std::min(100, calls - done));
+            spin(3000); // the last call's screens close
+            result.rssAfterCalls.append(residentMiB(program.pid()));
+        }
+    }
     program.stop();
     return result;
 }
@@ -306,10 +335,20 @@ int main(int argc, char **argv)
         KamailioServer server;
         if (!startServer(server, {kProgramUser}))
             return 1;
-        const ProgramIdle program = measureProgramIdle(server, kProgramUser, passwordOf(kProgramUser), 20);
+        const int calls = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 0;
+        const ProgramIdle program = measureProgramIdle(server, kProgramUser, passwordOf(kProgramUser), 20, calls);
         std::printf("real program idle, main screen, %s: %.3f %% of one core (%.1f wake-ups/s), resident %.1f MiB%s\n",
                     program.where, program.cpuPercent, program.wakeUps, program.rssMiB,
                     program.measured ? "" : " (not measured)");
+        for (int i = 0; i < program.rssAfterCalls.size(); ++i)
+            std::printf("  after %4d calls: resident %.1f MiB\n", std::min(calls, (i + 1) * 100), program.rssAfterCalls[i]);
+        if (program.rssAfterCalls.size() >= 3) {
+            const qsizetype last = program.rssAfterCalls.size() - 1;
+            std::printf("  growth after a warm-up of 200 calls: %+.2f MiB per 100 calls\n",
+                        (program.rssAfterCalls[last] - program.rssAfterCalls[1]) / double(last - 1));
+        }
+        if (calls > 0 && program.rssAfterCalls.isEmpty())
+            std::printf("  the calls were not made (the program's SIP port was not found)\n");
         return program.measured ? 0 : 1;
     }
     const bool withRinger = argc > 1 && qstrcmp(argv[1], "ringer") == 0;
@@ -504,4 +543,3 @@ int main(int argc, char **argv)
                 program.rssMiB, met(program.measured && program.rssMiB <= 100));
     return 0;
 }
-
