@@ -83,7 +83,8 @@ private Q_SLOTS:
         QVERIFY(mapped("libQt6Widgets"));
         QVERIFY(!mapped("libQt6WebEngineCore"));
         QVERIFY(!mapped(WebPages::kModuleFile));
-        // Nor a GL driver: the screens are drawn in software (on an X server, too: gui.webpagesmodule.xserver).
+        // Nor a GL driver: the screens are drawn in software, on an X server too (the ctest entry
+        // gui.webpagesmodule.xserver runs this test there).
         QVERIFY(!mapped("_dri.so"));
         QVERIFY(!mapped("libLLVM"));
     }

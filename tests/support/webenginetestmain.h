@@ -10,7 +10,7 @@
 #define VANTUAI_WEBENGINE_TEST_MAIN(TestClass)                                                              \
     int main(int argc, char **argv)                                                                        \
     {                                                                                                      \
-        ScreenRendering::prepareProcess();                                                                        \
+        ScreenRendering::prepareProcess();                                                                 \
         QApplication app(argc, argv);                                                                      \
         TestClass test;                                                                                    \
         return QTest::qExec(&test, argc, argv);                                                            \
