@@ -2,9 +2,11 @@
 // Start-up and the instance hand-over with real processes of the program.
 #include "programinstance.h"
 #include "residentmemory.h"
+#include "virtualdisplay.h"
 
 #include <QFile>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QTest>
 
 class TestSingleInstance : public QObject {
@@ -21,6 +23,26 @@ class TestSingleInstance : public QObject {
         if (!second.start(arguments) || !second.waitForFinished(30000))
             return -100;
         return second.exitCode();
+    }
+
+    // How many pixels of the display are not black: the window has been drawn once there are many.
+    static int drawnPixels(const QString &display)
+    {
+        QProcess shot;
+        const QString command = QStringLiteral("xwd -root -display %1 | xwdtopnm 2>/dev/null").arg(display);
+        shot.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+        if (!shot.waitForFinished(10000))
+            return 0;
+        const QByteArray pnm = shot.readAllStandardOutput();
+        // "P6\n<width> <height>\n255\n" then RGB triples.
+        const QList<QByteArray> header = pnm.left(64).split('\n');
+        if (header.size() < 4 || header.at(0) != "P6")
+            return 0;
+        const qsizetype start = header.at(0).size() + header.at(1).size() + header.at(2).size() + 3;
+        int drawn = 0;
+        for (qsizetype i = start; i + 2 < pnm.size(); i += 3)
+            drawn += (pnm.at(i) | pnm.at(i + 1) | pnm.at(i + 2)) != 0;
+        return drawn;
     }
 
 private Q_SLOTS:
@@ -125,6 +147,28 @@ private Q_SLOTS:
         QVERIFY(extra.start({"noCheck"}));
         QTRY_VERIFY_WITH_TIMEOUT(m_install->readLog().count("[main] instance socket:") > started, 20000);
         QVERIFY(extra.isRunning());
+        extra.stop();
+    }
+
+    void drawsWithoutAGlDriverOnAnXServer()
+    {
+        // As on a desk: the xcb platform and the program's own choice of rendering. Once the window
+        // shows on the display, no GL driver may be mapped (with Mesa's software driver that alone was
+        // about 100 MiB resident).
+        VirtualDisplay display;
+        QVERIFY2(display.start(), qPrintable(display.error()));
+        const int started = m_install->readLog().count("[main] instance socket:");
+        ProgramInstance extra(*m_install);
+        extra.useDisplay(display.name());
+        QVERIFY(extra.start({"noCheck"}));
+        QTRY_VERIFY_WITH_TIMEOUT(m_install->readLog().count("[main] instance socket:") > started, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(drawnPixels(display.name()) > 10000, 20000);
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(extra.pid()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY(mapped.contains("libqxcb"));
+        QVERIFY(!mapped.contains("_dri.so"));
+        QVERIFY(!mapped.contains("libLLVM"));
         extra.stop();
     }
 
