@@ -4,12 +4,12 @@
 #include "sip/callslots.h"
 #include "sip/callsoundsink.h"
 #include "sip/callstatehandler.h"
+#include "sip/calltones.h"
 #include "sip/callupdateevent.h"
 #include "sip/destinationaddress.h"
 #include "sip/enginemailbox.h"
 #include "sip/enginesnapshot.h"
 #include "sip/guitarget.h"
-#include "sip/calltones.h"
 #include "sip/sipphoneoptions.h"
 #include "sip/transferpagehost.h"
 

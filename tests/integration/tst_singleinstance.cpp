@@ -5,6 +5,7 @@
 #include "virtualdisplay.h"
 
 #include <QFile>
+#include <QImage>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTest>
@@ -31,17 +32,13 @@ class TestSingleInstance : public QObject {
         QProcess shot;
         const QString command = QStringLiteral("xwd -root -display %1 | xwdtopnm 2>/dev/null").arg(display);
         shot.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
-        if (!shot.waitForFinished(10000))
+        QImage image;
+        if (!shot.waitForFinished(10000) || !image.loadFromData(shot.readAllStandardOutput(), "PPM"))
             return 0;
-        const QByteArray pnm = shot.readAllStandardOutput();
-        // "P6\n<width> <height>\n255\n" then RGB triples.
-        const QList<QByteArray> header = pnm.left(64).split('\n');
-        if (header.size() < 4 || header.at(0) != "P6")
-            return 0;
-        const qsizetype start = header.at(0).size() + header.at(1).size() + header.at(2).size() + 3;
         int drawn = 0;
-        for (qsizetype i = start; i + 2 < pnm.size(); i += 3)
-            drawn += (pnm.at(i) | pnm.at(i + 1) | pnm.at(i + 2)) != 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                drawn += (image.pixel(x, y) & 0xffffff) != 0;
         return drawn;
     }
 

@@ -14,8 +14,6 @@ class ScreenRendering {
 public:
     // Before QApplication is made.
     static void prepareProcess();
-    // Whether the software renderer draws the screens (the default, or QT_QUICK_BACKEND=software).
-    static bool isSoftware();
     // Before the web engine's libraries are loaded.
     static void prepareWebEngine();
 };
