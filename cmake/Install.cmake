@@ -8,6 +8,12 @@ set(VANTUAI_PROGRAM_DIR lib/vantuai)
 set(VANTUAI_LINUX_DIR ${CMAKE_CURRENT_SOURCE_DIR}/packaging/linux)
 
 install(TARGETS vantuai RUNTIME DESTINATION ${VANTUAI_PROGRAM_DIR})
+# The audio-only media library (cmake/MediaStack.cmake) lies beside the program, which finds it first.
+if(VANTUAI_AUDIO_ONLY_MEDIA)
+    install(FILES ${VANTUAI_MEDIA_LIBRARY} DESTINATION ${VANTUAI_PROGRAM_DIR})
+    set_target_properties(vantuai PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_INSTALL_PREFIX}/${VANTUAI_PROGRAM_DIR})
+endif()
 # The web pages module, loaded from beside the executable.
 install(TARGETS vantuai_webpages LIBRARY DESTINATION ${VANTUAI_PROGRAM_DIR})
 install(DIRECTORY share/ DESTINATION ${VANTUAI_PROGRAM_DIR}/share)

@@ -23,6 +23,18 @@ bool copyTree(const QString &from, const QString &to)
     }
     return true;
 }
+
+// The libraries the program loads from beside itself: its web pages module and, where the build
+// made one, its audio-only media library.
+bool copyLibraries(const QString &from, const QString &to)
+{
+    const QStringList libraries = QDir(from).entryList({QStringLiteral("*.so"), QStringLiteral("*.so.*")}, QDir::Files);
+    for (const QString &library : libraries) {
+        if (!QFile::copy(from + QLatin1Char('/') + library, to + QLatin1Char('/') + library))
+            return false;
+    }
+    return libraries.contains(QLatin1String(WebPages::kModuleFile));
+}
 } // namespace
 
 ProgramInstall::ProgramInstall()
@@ -30,8 +42,7 @@ ProgramInstall::ProgramInstall()
     const QString built = QStringLiteral(VANTUAI_BINARY_DIR "/bin");
     m_valid = QFile::copy(built + QStringLiteral("/vantuai"), executable()) &&
               QFile::setPermissions(executable(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
-              QFile::copy(built + QLatin1Char('/') + QLatin1String(WebPages::kModuleFile),
-                          m_dir.filePath(QLatin1String(WebPages::kModuleFile))) &&
+              copyLibraries(built, m_dir.path()) &&
               copyTree(built + QStringLiteral("/share"), m_dir.filePath(QStringLiteral("share"))) &&
               QDir().mkpath(runtimeDir());
     QFile::setPermissions(runtimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -7,10 +7,11 @@
 #include <QTemporaryDir>
 
 // The real program in a process of its own, for tests of start-up and the instance hand-over.
-// ProgramInstall copies the built executable and its share/ into a temporary program directory (the
-// program keeps its data/ beside itself) with a private runtime directory for the instance socket;
-// each ProgramInstance runs it offscreen. Tests that start the program take the ctest resource lock
-// "program-instance": the single-instance marker belongs to the user, not to the test.
+// ProgramInstall copies the built executable, the libraries beside it and its share/ into a temporary
+// program directory (the program keeps its data/ beside itself) with a private runtime directory for
+// the instance socket; each ProgramInstance runs it offscreen. Tests that start the program take the
+// ctest resource lock "program-instance": the single-instance marker belongs to the user, not to the
+// test.
 class ProgramInstall {
 public:
     ProgramInstall();
