@@ -112,3 +112,4 @@ set_target_properties(vantuai_media_library PROPERTIES
     IMPORTED_LOCATION ${VANTUAI_MEDIA_LIBRARY} IMPORTED_SONAME libmediastreamer.so.12)
 add_dependencies(vantuai_media_library media_stack)
 target_link_libraries(vantuai_media INTERFACE vantuai_media_library)
+target_compile_definitions(vantuai_media INTERFACE VANTUAI_AUDIO_ONLY_MEDIA)

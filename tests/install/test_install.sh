@@ -24,6 +24,12 @@ for f in bin/vantuai lib/vantuai/vantuai lib/vantuai/libvantuai_webpages.so lib/
   [ -e "$prefix/$f" ] || fail "not installed: $f"
 done
 [ "$(readlink "$prefix/bin/vantuai")" = "../lib/vantuai/vantuai" ] || fail "bin/vantuai does not lead to the program"
+# The audio-only media library, where the build makes one, lies beside the program.
+media=""
+if grep -q '^VANTUAI_AUDIO_ONLY_MEDIA:BOOL=ON' "$build/CMakeCache.txt"; then
+  media="$prefix/lib/vantuai/libmediastreamer.so.12"
+  [ -e "$media" ] || fail "not installed: lib/vantuai/libmediastreamer.so.12"
+fi
 
 desktop-file-validate "$prefix/share/applications/vantuai.desktop" || fail "desktop entry invalid"
 appstreamcli validate --no-net "$prefix/share/metainfo/example.vantuai.Softphone.metainfo.xml" \
@@ -49,6 +55,9 @@ for _ in $(seq 1 300); do
 done
 sleep 1
 kill -0 "$pid" 2>/dev/null || { cat "$work/out.txt" >&2; fail "the installed program ended"; }
+if [ -n "$media" ]; then
+  grep -qF "$media" "/proc/$pid/maps" || fail "the installed program does not load the media library beside it"
+fi
 kill -TERM "$pid"
 for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "the installed program did not end on SIGTERM"

@@ -42,6 +42,13 @@ class TestSingleInstance : public QObject {
         return drawn;
     }
 
+    // The files a process has mapped (its /proc maps).
+    static QByteArray mappedFiles(qint64 pid)
+    {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+        return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -160,13 +167,25 @@ private Q_SLOTS:
         QVERIFY(extra.start({"noCheck"}));
         QTRY_VERIFY_WITH_TIMEOUT(m_install->readLog().count("[main] instance socket:") > started, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(drawnPixels(display.name()) > 10000, 20000);
-        QFile maps(QStringLiteral("/proc/%1/maps").arg(extra.pid()));
-        QVERIFY(maps.open(QIODevice::ReadOnly));
-        const QByteArray mapped = maps.readAll();
+        const QByteArray mapped = mappedFiles(extra.pid());
         QVERIFY(mapped.contains("libqxcb"));
         QVERIFY(!mapped.contains("_dri.so"));
         QVERIFY(!mapped.contains("libLLVM"));
         extra.stop();
+    }
+
+    void mapsTheAudioOnlyMediaLibrary()
+    {
+#ifndef VANTUAI_AUDIO_ONLY_MEDIA
+        QSKIP("built with the system's media library (VANTUAI_AUDIO_ONLY_MEDIA=OFF)");
+#endif
+        // The SIP stack's media library is the one beside the program, built without video, and none
+        // of the libraries that the system's build brings for video is loaded.
+        const QByteArray mapped = mappedFiles(m_first->pid());
+        QVERIFY(mapped.contains(QFile::encodeName(m_install->programDir() + QStringLiteral("/libmediastreamer.so.12"))));
+        QVERIFY(mapped.contains("liblinphone"));
+        for (const char *video : {"libavcodec", "libswscale", "libGLEW", "libvpx", "libtheora", "libturbojpeg", "libZXing"})
+            QVERIFY2(!mapped.contains(video), video);
     }
 
     void terminationEndsInOrder()
