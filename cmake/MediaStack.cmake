@@ -2,7 +2,7 @@
 #
 # Debian's libmediastreamer12 is built with video, and its video pulls in FFmpeg with its codecs
 # (x264, x265, AV1, librsvg with cairo and pango), GLEW and GL, X video, VPX, Theora, JPEG and a QR
-# code reader: 60 libraries that the dynamic loader maps and relocates at every start, about 11 MiB
+# code reader: about 60 libraries that the dynamic loader maps and relocates at every start, 11.8 MiB
 # resident in the idle program, none of them ever used by a phone that only talks. This module builds
 # the same source release that Debian ships (with Debian's patches) with the video back ends and
 # codecs switched off, and links it in place of the system's library:
@@ -16,7 +16,7 @@
 # compiled against and whose structures liblinphone was built with: the configure step checks the
 # installed version. VANTUAI_AUDIO_ONLY_MEDIA=OFF links the system's library instead.
 #
-# Defines the imported target vantuai::media, to be linked ahead of liblinphone.
+# Defines vantuai::media, to be linked ahead of liblinphone (empty when the option is off).
 
 option(VANTUAI_AUDIO_ONLY_MEDIA "Build mediastreamer2 without video and link it instead of the system's" ON)
 
@@ -35,7 +35,8 @@ set(VANTUAI_MEDIA_DEBIAN mediastreamer2_5.1.64+dfsg-3.debian.tar.xz)
 set(VANTUAI_MEDIA_DEBIAN_SHA256 4adb84dcb4798cb4d79bba41842b64ed4ed0e0549b9ffd5e1c0abfd1fdc178b6)
 set(VANTUAI_MEDIA_DEBIAN_SHA1 043dae532353f3d7b28d167747c6aeb167897a1e)
 set(_pool https://deb.debian.org/debian/pool/main/m/mediastreamer2)
-# The archive keeps a release's files once a newer one replaces it; snapshot keeps them by hash.
+# The archive drops a release's files some time after a newer one replaces it; snapshot.debian.org
+# keeps them, by hash.
 set(_snapshot https://snapshot.debian.org/file)
 
 execute_process(COMMAND dpkg-query -W -f=\${source:Version} libmediastreamer12
