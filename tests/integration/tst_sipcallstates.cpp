@@ -42,6 +42,7 @@ private Q_SLOTS:
     void requestsOfOneTurnServedInOrder();
     void heldCallEndedByFarEnd();
     void exitDuringCallSendsByeFirst();
+    void videoOfferIsAnsweredWithAudio();
 
 private:
     // A sipp caller through the proxy to the engine's account.
@@ -398,6 +399,33 @@ void TestSipCallStates::exitDuringCallSendsByeFirst()
     // ...and the far end got the BYE.
     QVERIFY2(caller->waitForFinished(15000), qPrintable(caller->describe()));
     QVERIFY(!caller->trace().firstReceivedRequest(QStringLiteral("BYE")).startLine.isEmpty());
+}
+
+void TestSipCallStates::videoOfferIsAnsweredWithAudio()
+{
+    // A caller that offers video beside audio (a video phone, or a PBX passing such an offer on): the
+    // phone, which has no video codec, takes the call with its audio and declines the video stream
+    // (port 0), and the call ends normally at the caller's BYE.
+    SippPeer caller(QStringLiteral("uac_offers_video.xml"));
+    caller.setService(kUser);
+    caller.setRemote(m_server.port());
+    QVERIFY(caller.start());
+    QVERIFY2(!waitForIncoming().isEmpty(), qPrintable(caller.describe()));
+    QVERIFY(answer());
+    QVERIFY2(caller.waitForFinished(), qPrintable(caller.describe()));
+    QCOMPARE(caller.exitCode(), 0);
+    QVERIFY(m_engine->waitForEvent(LinphoneCallStateReleased) >= 0);
+
+    SipTraceMessage accepted;
+    for (const SipTraceMessage &message : caller.trace().received())
+        if (message.isResponse(200) && message.header(QStringLiteral("CSeq")).contains(QLatin1String("INVITE")))
+            accepted = message;
+    const QString sdp = accepted.body();
+    const auto line = [&sdp](const QString &pattern) {
+        return QRegularExpression(pattern, QRegularExpression::MultilineOption).match(sdp).hasMatch();
+    };
+    QVERIFY2(line(QStringLiteral("^m=audio [1-9][0-9]* RTP/AVP 0 ")), qPrintable(sdp));
+    QVERIFY2(line(QStringLiteral("^m=video 0 ")), qPrintable(sdp));
 }
 
 QTEST_GUILESS_MAIN(TestSipCallStates)
