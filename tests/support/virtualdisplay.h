@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QProcess>
+#include "peerprocess.h"
+
 #include <QString>
 
 // An X server of the caller's own (Xvfb, no TCP, no other client), for running the real program as
@@ -8,7 +9,7 @@
 // offscreen platform that the other GUI tests use. Stopped by its PID when this object goes.
 class VirtualDisplay {
 public:
-    ~VirtualDisplay();
+    VirtualDisplay();
 
     // Starts the server on the first free display number from :100; false (and error()) when none
     // could be started.
@@ -17,7 +18,7 @@ public:
     QString error() const { return m_error; }
 
 private:
-    QProcess m_server;
+    PeerProcess m_server;
     QString m_name;
     QString m_error;
 };
