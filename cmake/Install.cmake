@@ -11,7 +11,6 @@ install(TARGETS vantuai RUNTIME DESTINATION ${VANTUAI_PROGRAM_DIR})
 # The audio-only media library (cmake/MediaStack.cmake) lies beside the program, which finds it first.
 if(VANTUAI_AUDIO_ONLY_MEDIA)
     install(FILES ${VANTUAI_MEDIA_LIBRARY} DESTINATION ${VANTUAI_PROGRAM_DIR})
-    set_target_properties(vantuai PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
 endif()
 # The web pages module, loaded from beside the executable.
 install(TARGETS vantuai_webpages LIBRARY DESTINATION ${VANTUAI_PROGRAM_DIR})

@@ -68,6 +68,7 @@ ExternalProject_Add(media_debian_patches
     CONFIGURE_COMMAND "" BUILD_COMMAND "" INSTALL_COMMAND "")
 ExternalProject_Get_Property(media_debian_patches SOURCE_DIR)
 set(_patches ${SOURCE_DIR}/patches)
+unset(SOURCE_DIR)
 
 set(_launcher)
 if(CCACHE_PROGRAM)
