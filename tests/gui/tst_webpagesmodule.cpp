@@ -3,6 +3,7 @@
 // pane and the sign-in say so and nothing else changes; the pane's retry then loads it, and every web
 // screen comes from it.
 #include "quickitems.h"
+#include "residentmemory.h"
 
 #include "app/apppaths.h"
 #include "app/mainwindow.h"
@@ -29,8 +30,7 @@ namespace {
 // Whether a library whose file name contains name is mapped into this process.
 bool mapped(const char *name)
 {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+    return mappedFiles().contains(name);
 }
 
 QMessageBox *unavailableBox()

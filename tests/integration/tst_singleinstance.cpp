@@ -42,13 +42,6 @@ class TestSingleInstance : public QObject {
         return drawn;
     }
 
-    // The files a process has mapped (its /proc maps).
-    static QByteArray mappedFiles(qint64 pid)
-    {
-        QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-        return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {

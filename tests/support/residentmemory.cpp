@@ -25,6 +25,12 @@ long residentKiBOfSelf()
     return residentKiB(QCoreApplication::applicationPid());
 }
 
+QByteArray mappedFiles(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid > 0 ? pid : QCoreApplication::applicationPid()));
+    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+}
+
 double residentMiB(qint64 pid)
 {
     const long kib = residentKiB(pid > 0 ? pid : QCoreApplication::applicationPid());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 
 // Memory figures that tests and benchmarks print (never asserted as a bound inside the test command).
@@ -10,6 +11,10 @@ long residentKiB(qint64 pid);
 long residentKiBOfSelf();
 // The same in MiB; this process when pid is 0. 0 when unknown.
 double residentMiB(qint64 pid = 0);
+
+// The files a process has mapped (its /proc maps), for checks of which libraries it loaded; this
+// process when pid is 0. Empty when they cannot be read.
+QByteArray mappedFiles(qint64 pid = 0);
 
 // Bytes the allocator (glibc malloc) has handed out and not yet got back, in MiB: tells memory that is
 // still held from memory that was freed but not returned to the system.
