@@ -12,6 +12,10 @@ install(TARGETS vantuai RUNTIME DESTINATION ${VANTUAI_PROGRAM_DIR})
 if(VANTUAI_AUDIO_ONLY_MEDIA)
     install(FILES ${VANTUAI_MEDIA_LIBRARY} DESTINATION ${VANTUAI_PROGRAM_DIR})
 endif()
+# So does the SIP stack with its fixes (cmake/SipStack.cmake).
+if(VANTUAI_PATCHED_SIP_STACK)
+    install(FILES ${VANTUAI_SIPSTACK_LIBRARY} DESTINATION ${VANTUAI_PROGRAM_DIR})
+endif()
 # The web pages module, loaded from beside the executable.
 install(TARGETS vantuai_webpages LIBRARY DESTINATION ${VANTUAI_PROGRAM_DIR})
 install(DIRECTORY share/ DESTINATION ${VANTUAI_PROGRAM_DIR}/share)

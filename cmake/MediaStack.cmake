@@ -12,9 +12,9 @@
 #   G.726, G.729, GSM, SRTP and ZRTP, the Matroska recorder;
 # - it lies beside the program (bin/ of the build, <prefix>/lib/vantuai installed), where the program
 #   finds it through its run path $ORIGIN; tests and benchmarks find it through theirs.
-# The source must be the release of the installed libmediastreamer12, whose headers the program is
-# compiled against and whose structures liblinphone was built with: the configure step checks the
-# installed version. VANTUAI_AUDIO_ONLY_MEDIA=OFF links the system's library instead.
+# The source (cmake/DebianSource.cmake) must be the release of the installed libmediastreamer12, whose
+# headers the program is compiled against and whose structures liblinphone was built with: the
+# configure step checks the installed version. VANTUAI_AUDIO_ONLY_MEDIA=OFF links the system's library instead.
 #
 # Defines vantuai::media, to be linked ahead of liblinphone (empty when the option is off).
 
@@ -27,49 +27,13 @@ if(NOT VANTUAI_AUDIO_ONLY_MEDIA)
     return()
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/DebianSource.cmake)
 set(VANTUAI_MEDIA_DEBIAN_VERSION "1:5.1.64+dfsg-3")
-set(VANTUAI_MEDIA_ORIG mediastreamer2_5.1.64+dfsg.orig.tar.gz)
-set(VANTUAI_MEDIA_ORIG_SHA256 7777fc89a064085953f3b0022f8730735817b8525f30668a22f1da5eb3217692)
-set(VANTUAI_MEDIA_ORIG_SHA1 38232bf3c5b887480ddfd311bb98b65607f116fd)
-set(VANTUAI_MEDIA_DEBIAN mediastreamer2_5.1.64+dfsg-3.debian.tar.xz)
-set(VANTUAI_MEDIA_DEBIAN_SHA256 4adb84dcb4798cb4d79bba41842b64ed4ed0e0549b9ffd5e1c0abfd1fdc178b6)
-set(VANTUAI_MEDIA_DEBIAN_SHA1 043dae532353f3d7b28d167747c6aeb167897a1e)
-set(_pool https://deb.debian.org/debian/pool/main/m/mediastreamer2)
-# The archive drops a release's files some time after a newer one replaces it; snapshot.debian.org
-# keeps them, by hash.
-set(_snapshot https://snapshot.debian.org/file)
-
-execute_process(COMMAND dpkg-query -W -f=\${source:Version} libmediastreamer12
-                OUTPUT_VARIABLE _installed RESULT_VARIABLE _queried ERROR_QUIET)
-if(NOT _queried EQUAL 0)
-    message(FATAL_ERROR "libmediastreamer12 is not installed (scripts/setup installs it).")
-endif()
-if(NOT _installed STREQUAL VANTUAI_MEDIA_DEBIAN_VERSION)
-    message(FATAL_ERROR
-        "The installed libmediastreamer12 comes from source ${_installed}; the audio-only media library "
-        "is built from ${VANTUAI_MEDIA_DEBIAN_VERSION} and must be the same release. Update the release "
-        "and its hashes in cmake/MediaStack.cmake, or configure with -DVANTUAI_AUDIO_ONLY_MEDIA=OFF.")
-endif()
-
-# Debian's hardened build flags, as its own package is built; no debug information.
-set(_flags_env DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_APPEND=-g0 DEB_CXXFLAGS_MAINT_APPEND=-g0
-    "DEB_LDFLAGS_MAINT_APPEND=-Wl,--as-needed")
-foreach(_kind CFLAGS CXXFLAGS CPPFLAGS LDFLAGS)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env ${_flags_env} dpkg-buildflags --get ${_kind}
-                    OUTPUT_VARIABLE _media_${_kind} OUTPUT_STRIP_TRAILING_WHITESPACE)
-endforeach()
+vantuai_require_debian_release(libmediastreamer12 ${VANTUAI_MEDIA_DEBIAN_VERSION} VANTUAI_AUDIO_ONLY_MEDIA)
+vantuai_debian_source_command(_media_download mediastreamer2 ${VANTUAI_MEDIA_DEBIAN_VERSION})
+vantuai_debian_build_flags(_media)
 
 include(ExternalProject)
-ExternalProject_Add(media_debian_patches
-    URL ${_pool}/${VANTUAI_MEDIA_DEBIAN} ${_snapshot}/${VANTUAI_MEDIA_DEBIAN_SHA1}
-    URL_HASH SHA256=${VANTUAI_MEDIA_DEBIAN_SHA256}
-    DOWNLOAD_NAME ${VANTUAI_MEDIA_DEBIAN}
-    DOWNLOAD_EXTRACT_TIMESTAMP ON
-    CONFIGURE_COMMAND "" BUILD_COMMAND "" INSTALL_COMMAND "")
-ExternalProject_Get_Property(media_debian_patches SOURCE_DIR)
-set(_patches ${SOURCE_DIR}/patches)
-unset(SOURCE_DIR)
-
 set(_launcher)
 if(CCACHE_PROGRAM)
     set(_launcher -DCMAKE_C_COMPILER_LAUNCHER=${CCACHE_PROGRAM} -DCMAKE_CXX_COMPILER_LAUNCHER=${CCACHE_PROGRAM})
@@ -77,13 +41,8 @@ endif()
 # The library lies beside the program in the build tree too, where the program finds it as installed.
 set(VANTUAI_MEDIA_LIBRARY ${CMAKE_BINARY_DIR}/bin/libmediastreamer.so.12)
 ExternalProject_Add(media_stack
-    DEPENDS media_debian_patches
-    URL ${_pool}/${VANTUAI_MEDIA_ORIG} ${_snapshot}/${VANTUAI_MEDIA_ORIG_SHA1}
-    URL_HASH SHA256=${VANTUAI_MEDIA_ORIG_SHA256}
-    DOWNLOAD_NAME ${VANTUAI_MEDIA_ORIG}
-    DOWNLOAD_EXTRACT_TIMESTAMP ON
-    # Debian's patch series, in order.
-    PATCH_COMMAND ${CMAKE_COMMAND} -DPATCHES=${_patches} -P ${CMAKE_CURRENT_LIST_DIR}/ApplyPatchSeries.cmake
+    # Debian's source with its patch series.
+    DOWNLOAD_COMMAND ${_media_download}
     CMAKE_ARGS
         -DCMAKE_BUILD_TYPE=None
         "-DCMAKE_C_FLAGS=${_media_CFLAGS} ${_media_CPPFLAGS}"

@@ -30,6 +30,12 @@ if grep -q '^VANTUAI_AUDIO_ONLY_MEDIA:BOOL=ON' "$build/CMakeCache.txt"; then
   media="$prefix/lib/vantuai/libmediastreamer.so.12"
   [ -e "$media" ] || fail "not installed: lib/vantuai/libmediastreamer.so.12"
 fi
+# So does the SIP stack with the program's fixes.
+sipstack=""
+if grep -q '^VANTUAI_PATCHED_SIP_STACK:BOOL=ON' "$build/CMakeCache.txt"; then
+  sipstack="$prefix/lib/vantuai/libbellesip.so.1"
+  [ -e "$sipstack" ] || fail "not installed: lib/vantuai/libbellesip.so.1"
+fi
 
 desktop-file-validate "$prefix/share/applications/vantuai.desktop" || fail "desktop entry invalid"
 appstreamcli validate --no-net "$prefix/share/metainfo/example.vantuai.Softphone.metainfo.xml" \
@@ -57,6 +63,9 @@ sleep 1
 kill -0 "$pid" 2>/dev/null || { cat "$work/out.txt" >&2; fail "the installed program ended"; }
 if [ -n "$media" ]; then
   grep -qF "$media" "/proc/$pid/maps" || fail "the installed program does not load the media library beside it"
+fi
+if [ -n "$sipstack" ]; then
+  grep -qF "$sipstack" "/proc/$pid/maps" || fail "the installed program does not load the SIP stack beside it"
 fi
 kill -TERM "$pid"
 for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done

@@ -113,6 +113,10 @@ private Q_SLOTS:
     void otherRequests_data();
     void otherRequests();
     void unanswerableInviteAgain();
+    void brokenDatagrams_data();
+    void brokenDatagrams();
+    void requestToEndedDialog_data();
+    void requestToEndedDialog();
     // Last: after all the messages above.
     void engineStillServesAfterTheAttack();
 
@@ -484,6 +488,177 @@ void TestSipTorture::unanswerableInviteAgain()
     QCOMPARE(m_engine->phone()->phoneRunAble(), 1);
     QVERIFY(attacker.received().isEmpty());
     QVERIFY(m_engine->phone()->isIdle());
+}
+
+// Datagrams that the SIP stack once mishandled, each followed by valid requests from the same sender:
+// a header line whose first byte no header name may have (the parser gave back a half-built message
+// that the channel kept after it was freed: the next datagrams of anyone crashed the engine), a NUL
+// among the headers and a Content-Length beyond the datagram (the stack waited for the rest and read
+// that sender's following requests as part of it), a request without Call-ID whose Via has an old
+// branch (the transaction lookup read the missing Call-ID: a crash). Every follow-up gets its answer, and
+// another socket's probe too.
+namespace {
+enum class Breakage { BadLineAfterTo, BadTo, Nul, LongContentLength, NoCallIdOldBranch };
+}
+Q_DECLARE_METATYPE(Breakage)
+
+void TestSipTorture::brokenDatagrams_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<Breakage>("breakage");
+    QTest::addColumn<bool>("withBody");
+    QTest::addColumn<bool>("keepAlive"); // a CRLFCRLF keep-alive from the sender before the follow-ups
+    QTest::addColumn<int>("followUps");
+
+    QTest::newRow("INVITE, bad line after To, 2 requests") << QByteArray("INVITE") << Breakage::BadLineAfterTo << true << false << 2;
+    QTest::newRow("INVITE, bad first byte of To, 2 requests") << QByteArray("INVITE") << Breakage::BadTo << true << false << 2;
+    QTest::newRow("INVITE, bad line after To, keep-alive") << QByteArray("INVITE") << Breakage::BadLineAfterTo << true << true << 1;
+    for (const QByteArray &method : {QByteArray("OPTIONS"), QByteArray("BYE"), QByteArray("REGISTER")}) {
+        for (const int followUps : {1, 2, 5, 50})
+            QTest::addRow("%s with body, bad line, %d requests", method.constData(), followUps)
+                << method << Breakage::BadLineAfterTo << true << false << followUps;
+        QTest::addRow("%s with body, bad line, keep-alive", method.constData())
+            << method << Breakage::BadLineAfterTo << true << true << 1;
+        QTest::addRow("%s without body, bad line, keep-alive", method.constData())
+            << method << Breakage::BadLineAfterTo << false << true << 1;
+    }
+    QTest::newRow("OPTIONS, NUL among the headers") << QByteArray("OPTIONS") << Breakage::Nul << false << false << 1;
+    QTest::newRow("INVITE, NUL among the headers") << QByteArray("INVITE") << Breakage::Nul << true << false << 1;
+    QTest::newRow("OPTIONS, Content-Length beyond the datagram") << QByteArray("OPTIONS") << Breakage::LongContentLength << true << false << 1;
+    QTest::newRow("INVITE, Content-Length beyond the datagram") << QByteArray("INVITE") << Breakage::LongContentLength << true << false << 2;
+    // No Call-ID, and a Via branch of the old kind (RFC 2543): the stack computed a branch of its own
+    // from the Call-ID it did not have.
+    QTest::newRow("NOTIFY without Call-ID, old branch") << QByteArray("NOTIFY") << Breakage::NoCallIdOldBranch << false << false << 2;
+    QTest::newRow("OPTIONS without Call-ID, old branch") << QByteArray("OPTIONS") << Breakage::NoCallIdOldBranch << false << false << 2;
+}
+
+void TestSipTorture::brokenDatagrams()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(Breakage, breakage);
+    QFETCH(bool, withBody);
+    QFETCH(bool, keepAlive);
+    QFETCH(int, followUps);
+
+    declineLateCall();
+    const quint16 port = m_engine->phone()->snapshot().sipPort;
+    RawSipPeer attacker;
+    const QByteArray callId = "broken-" + QByteArray::number(++m_sent) + "@127.0.0.1";
+    QByteArray message = method == "INVITE"
+        ? attacker.invite(callId, port, kUser.toLatin1(), "\"佐藤 花子\" ", {})
+        : attacker.request(method, callId, port, kUser.toLatin1(), "\"佐藤 花子\" ", {},
+                           withBody ? QByteArray("text/plain") : QByteArray(), withBody ? QByteArray("hello\r\n") : QByteArray());
+    const int toLine = int(message.indexOf("\r\nTo: ")) + 2;
+    QVERIFY(toLine > 2);
+    switch (breakage) {
+    case Breakage::BadLineAfterTo:
+        message.insert(int(message.indexOf("\r\n", toLine)) + 2, "\xb5x: foo\r\n");
+        break;
+    case Breakage::BadTo:
+        message.replace(toLine, 4, "\xb5o: ");
+        break;
+    case Breakage::Nul:
+        message.replace("Max-Forwards: 70", QByteArray("Max-Forwards: 7\0" "0", 16));
+        break;
+    case Breakage::NoCallIdOldBranch: {
+        const int line = int(message.indexOf("Call-ID: "));
+        message.remove(line, message.indexOf("\r\n", line) + 2 - line);
+        message.replace(";branch=z9hG4bK-", ";branch=old-");
+        break;
+    }
+    case Breakage::LongContentLength: {
+        const int length = int(message.indexOf("Content-Length: "));
+        message.replace(length, int(message.indexOf("\r\n", length)) - length, "Content-Length: 2000");
+        break;
+    }
+    }
+    QVERIFY(attacker.send(message, port));
+    QTest::qWait(50); // the stack's cleanup pool runs between the datagrams, as it did in the crash
+    if (keepAlive) {
+        QVERIFY(attacker.send("\r\n\r\n", port));
+        QTest::qWait(50);
+    }
+    QList<QByteArray> followUpIds;
+    for (int i = 0; i < followUps; ++i) {
+        followUpIds << "follow-" + QByteArray::number(m_sent) + "-" + QByteArray::number(i) + "@127.0.0.1";
+        QVERIFY(attacker.send(attacker.request("OPTIONS", followUpIds.last(), port, kUser.toLatin1(), {}, {}), port));
+    }
+    // Each follow-up from the sender gets its final answer.
+    const auto unanswered = [&] {
+        QList<QByteArray> left = followUpIds;
+        for (const QByteArray &datagram : attacker.received())
+            if (datagram.startsWith("SIP/2.0 2"))
+                left.removeIf([&](const QByteArray &id) { return datagram.contains(QByteArray("Call-ID: " + id + "\r\n")); });
+        return left;
+    };
+    QVERIFY2(m_engine->waitFor([&] { return unanswered().isEmpty(); }),
+             qPrintable(QStringLiteral("%1 of %2 follow-ups unanswered").arg(unanswered().size()).arg(followUps)));
+    QCOMPARE(m_prober->probe(port), 200);
+    QCOMPARE(m_engine->phone()->phoneRunAble(), 1);
+    note(QString::fromLatin1(QTest::currentDataTag()), message,
+         QStringLiteral("the %1 follow-up(s) and a probe from another socket answered").arg(followUps));
+}
+
+// A request in the dialog of a call that has ended, with an Expires header whose value is no number,
+// too large, or absent: the core reads Expires of such requests as a number, unguarded. The stack's
+// reader drops an Expires that is no number, so the core only ever sees digits it wrote itself; the
+// engine answers each request and lives on.
+void TestSipTorture::requestToEndedDialog_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("expires"); // the whole header line, or empty for none
+
+    for (const QByteArray &method : {QByteArray("BYE"), QByteArray("SUBSCRIBE"), QByteArray("INFO")}) {
+        QTest::addRow("%s, Expires abc", method.constData()) << method << QByteArray("Expires: abc");
+        QTest::addRow("%s, Expires empty", method.constData()) << method << QByteArray("Expires:");
+        QTest::addRow("%s, Expires of 20 digits", method.constData()) << method << QByteArray("Expires: 99999999999999999999");
+        QTest::addRow("%s, Expires 0", method.constData()) << method << QByteArray("Expires: 0");
+    }
+}
+
+void TestSipTorture::requestToEndedDialog()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, expires);
+
+    declineLateCall();
+    const quint16 port = m_engine->phone()->snapshot().sipPort;
+    RawSipPeer caller;
+    const QByteArray callId = "ended-" + QByteArray::number(++m_sent) + "@127.0.0.1";
+    std::optional<CallParty> party;
+    QVERIFY2(attack(caller, caller.invite(callId, port, kUser.toLatin1(), "\"佐藤 花子\" ", {}), &party), "did not ring");
+    // The decline carries the phone's tag: the request goes into that dialog.
+    QByteArray phoneTag;
+    m_engine->waitFor([&] {
+        for (const QByteArray &datagram : caller.received())
+            if (datagram.startsWith("SIP/2.0 603") && datagram.contains(callId)) {
+                const int to = int(datagram.indexOf("\r\nTo: "));
+                const int tag = int(datagram.indexOf(";tag=", to));
+                phoneTag = datagram.mid(tag + 5, datagram.indexOf("\r\n", tag) - tag - 5);
+                return true;
+            }
+        return false;
+    });
+    QVERIFY(!phoneTag.isEmpty());
+    QByteArray request = caller.request(method, callId, port, kUser.toLatin1(), "\"佐藤 花子\" ",
+                                        expires.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{expires, "Event: dialog"});
+    request.replace("CSeq: 1 ", "CSeq: 2 ");
+    request.replace("z9hG4bK-", "z9hG4bK-2-");
+    const int to = int(request.indexOf("\r\nTo: "));
+    request.insert(int(request.indexOf("\r\n", to + 2)), ";tag=" + phoneTag);
+    QVERIFY(caller.send(request, port));
+    int answer = 0;
+    m_engine->waitFor([&] {
+        for (const QByteArray &datagram : caller.received())
+            if (datagram.startsWith("SIP/2.0 ") && !datagram.startsWith("SIP/2.0 1")
+                && datagram.contains(QByteArray("CSeq: 2 " + method)))
+                answer = datagram.mid(8, 3).toInt();
+        return answer != 0;
+    });
+    QVERIFY2(answer >= 200, "the request got no final answer");
+    QCOMPARE(m_prober->probe(port), 200);
+    QCOMPARE(m_engine->phone()->phoneRunAble(), 1);
+    note(QString::fromLatin1(QTest::currentDataTag()), request, QStringLiteral("answered %1").arg(answer));
 }
 
 void TestSipTorture::engineStillServesAfterTheAttack()

@@ -1,0 +1,80 @@
+#include "mutationhost.h"
+
+#include "enginefixture.h"
+
+#include "sip/callupdateevent.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <linphone/core.h>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+void say(const QByteArray &line)
+{
+    std::fputs(line.constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+} // namespace
+
+int runMutationHost(quint16 registrarPort)
+{
+    // A signal ends the event loop through a socket pair (the only thing a handler may do safely).
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return 1;
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGINT, onSignal);
+    QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, qApp, &QCoreApplication::quit);
+
+    EngineFixture engine;
+    engine.signIn(QStringLiteral("127.0.0.1"), registrarPort, QStringLiteral("1001"), QStringLiteral("pw1001"),
+                  QStringLiteral("user"));
+    if (!engine.startEngine() || !engine.waitForRegistration(LinphoneRegistrationOk)) {
+        std::fputs("the engine did not start or register\n", stderr);
+        return 1;
+    }
+    // Hosts that mutated messages name are looked up at loopback, where nothing answers.
+    SipPhone *phone = engine.phone();
+    phone->runOnEngine([phone] {
+        bctbx_list_t *servers = bctbx_list_append(nullptr, const_cast<char *>("127.0.0.1"));
+        linphone_core_set_dns_servers(phone->core(), servers);
+        bctbx_list_free(servers);
+    });
+    say("engine-port " + QByteArray::number(phone->snapshot().sipPort));
+
+    // Every call that rings is declined at once; its caller's name is reported. The recorded events
+    // are dropped as they are read, so that the host's own record does not grow over a long run.
+    QTimer decline;
+    QObject::connect(&decline, &QTimer::timeout, &engine, [&engine, phone] {
+        for (const CallUpdate &event : engine.events()) {
+            if (event.value(CallUpdateEvent::state).toInt() != LinphoneCallStateIncomingReceived)
+                continue;
+            const std::optional<CallInfo> info = phone->callInfo(event.value(CallUpdateEvent::call));
+            say("rang " + (info ? info->displayName.toUtf8() : QByteArray("?")));
+        }
+        engine.forgetEvents();
+        if (!phone->isIdle())
+            phone->requestHangup(LinphoneReasonDeclined);
+    });
+    decline.start(10);
+
+    const int result = QCoreApplication::exec();
+    engine.stopEngine();
+    return result;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The engine under attack, in a process of its own so that the campaign outlives a crash and can
+// start it again: a SipPhone registered at the campaign's kamailio as 1001, on temporary directories
+// (EngineFixture). It declines every call that rings at once and prints, on standard output:
+//   "engine-port <port>"          once the engine is registered and listens;
+//   "rang <caller name>"           for every call that rang.
+// Runs until SIGTERM or SIGINT; exits 0 then, 1 when the engine did not start or register.
+int runMutationHost(quint16 registrarPort);
