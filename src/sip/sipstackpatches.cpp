@@ -22,7 +22,10 @@
 //   each, from any host). This version drops such a request, logged. It also answers a new presence
 //   SUBSCRIBE itself, 489 Bad Event: the phone publishes no presence (the absence status goes through
 //   the account server), yet the core accepted every one and kept its subscription for as long as it
-//   ran (3 000 from one sender grew the program by 63 MiB). The rest goes on to the stack.
+//   ran (3 000 from one sender grew the program by 63 MiB). And it answers 400 to a request whose From
+//   or To address the core cannot read back from its own text (the stack's reader took
+//   "<sip::1001@host>", the core's did not, and the INVITE's call was made without a local address:
+//   a crash). The rest goes on to the stack.
 // - belle_sip_channel_queue_message (belle-sip) queues a message on a channel. A server transaction
 //   whose first response found no channel kept neither a channel nor a response, and resent that
 //   response on that channel when the request came again: the same INVITE sent twice from any host
@@ -52,8 +55,14 @@
 
 struct SalAddress; // the stack's name for a belle_sip_header_address_t
 struct belle_sip_channel; // a connection or datagram peer of the stack, not in its public headers
-extern "C" belle_sip_server_transaction_t *belle_sip_provider_find_matching_server_transaction(
+extern "C" {
+belle_sip_server_transaction_t *belle_sip_provider_find_matching_server_transaction(
     belle_sip_provider_t *provider, belle_sip_request_t *request); // exported, not in the public headers
+// liblinphone's reader of address text, exported, declared in its internal headers only.
+SalAddress *sal_address_new(const char *uri);
+void sal_address_unref(SalAddress *address);
+char *sal_address_as_string(const SalAddress *address);
+}
 
 namespace {
 
@@ -115,6 +124,54 @@ bool isNewPresenceSubscription(belle_sip_provider_t *provider, belle_sip_request
         && !belle_sip_provider_find_matching_server_transaction(provider, request);
 }
 
+// Whether the core can read the address of this From or To header back from text, twice, as it does
+// with every request it takes: it makes an address of the header's name and URI, reads that address's
+// text into its own address, and that one's text again when it makes the call. The stack's reader
+// takes some addresses whose text the core's reader refuses ("<sip::1001@host>"): the core then made
+// a call with no local address and crashed on it.
+bool coreReadsBack(belle_sip_header_address_t *header)
+{
+    const char *name = belle_sip_header_address_get_displayname(header);
+    belle_sip_header_address_t *address = nullptr;
+    if (belle_sip_uri_t *uri = belle_sip_header_address_get_uri(header))
+        address = belle_sip_header_address_create(name, uri);
+    else if (belle_generic_uri_t *absolute = belle_sip_header_address_get_absolute_uri(header))
+        address = belle_sip_header_address_create2(name, absolute);
+    if (!address)
+        return false;
+    belle_sip_object_ref(address);
+    char *text = sal_address_as_string(reinterpret_cast<SalAddress *>(address));
+    belle_sip_object_unref(address);
+    SalAddress *first = text ? sal_address_new(text) : nullptr;
+    bctbx_free(text);
+    if (!first)
+        return false;
+    char *again = sal_address_as_string(first);
+    SalAddress *second = again ? sal_address_new(again) : nullptr;
+    bctbx_free(again);
+    sal_address_unref(first);
+    if (!second)
+        return false;
+    sal_address_unref(second);
+    return true;
+}
+
+// The request's From or To header whose address the core cannot read back, or null. A request that
+// lacks a mandatory header is not this function's: the stack answers it 400.
+const char *unreadableAddressHeader(belle_sip_request_t *request)
+{
+    auto *message = BELLE_SIP_MESSAGE(request);
+    if (!belle_sip_message_check_headers(message))
+        return nullptr;
+    auto *from = belle_sip_message_get_header_by_type(message, belle_sip_header_from_t);
+    if (from && !coreReadsBack(BELLE_SIP_HEADER_ADDRESS(from)))
+        return "From";
+    auto *to = belle_sip_message_get_header_by_type(message, belle_sip_header_to_t);
+    if (to && !coreReadsBack(BELLE_SIP_HEADER_ADDRESS(to)))
+        return "To";
+    return nullptr;
+}
+
 } // namespace
 
 extern "C" {
@@ -166,6 +223,15 @@ void belle_sip_provider_dispatch_message(belle_sip_provider_t *provider, belle_s
             return;
         }
         auto *request = BELLE_SIP_REQUEST(message);
+        if (const char *header = unreadableAddressHeader(request)) {
+            // 400, as the stack answers a request it cannot read; an ACK gets no answer.
+            bctbx_warning("Request [%p] refused: the core cannot read its %s address back",
+                          static_cast<void *>(message), header);
+            if (std::strcmp(belle_sip_request_get_method(request), "ACK") != 0)
+                belle_sip_provider_send_response(provider, belle_sip_response_create_from_request(request, 400));
+            belle_sip_object_unref(message);
+            return;
+        }
         if (isNewPresenceSubscription(provider, request)) {
             // As the stack answers a CANCEL without a call: a transaction of the provider's own,
             // which answers the SUBSCRIBE's retransmissions too.

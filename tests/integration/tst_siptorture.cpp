@@ -495,10 +495,11 @@ void TestSipTorture::unanswerableInviteAgain()
 // that the channel kept after it was freed: the next datagrams of anyone crashed the engine), a NUL
 // among the headers and a Content-Length beyond the datagram (the stack waited for the rest and read
 // that sender's following requests as part of it), a request without Call-ID whose Via has an old
-// branch (the transaction lookup read the missing Call-ID: a crash). Every follow-up gets its answer, and
+// branch (the transaction lookup read the missing Call-ID: a crash), an INVITE whose To the core could
+// not read back (a call without a local address: a crash). Every follow-up gets its answer, and
 // another socket's probe too.
 namespace {
-enum class Breakage { BadLineAfterTo, BadTo, Nul, LongContentLength, NoCallIdOldBranch };
+enum class Breakage { BadLineAfterTo, BadTo, Nul, LongContentLength, NoCallIdOldBranch, AddressCoreCannotRead };
 }
 Q_DECLARE_METATYPE(Breakage)
 
@@ -530,6 +531,9 @@ void TestSipTorture::brokenDatagrams_data()
     // from the Call-ID it did not have.
     QTest::newRow("NOTIFY without Call-ID, old branch") << QByteArray("NOTIFY") << Breakage::NoCallIdOldBranch << false << false << 2;
     QTest::newRow("OPTIONS without Call-ID, old branch") << QByteArray("OPTIONS") << Breakage::NoCallIdOldBranch << false << false << 2;
+    // A To the stack reads but the core cannot read back from its text: the call was made without a
+    // local address, a crash.
+    QTest::newRow("INVITE to <sip::1001@...>") << QByteArray("INVITE") << Breakage::AddressCoreCannotRead << true << false << 2;
 }
 
 void TestSipTorture::brokenDatagrams()
@@ -566,6 +570,9 @@ void TestSipTorture::brokenDatagrams()
         message.replace(";branch=z9hG4bK-", ";branch=old-");
         break;
     }
+    case Breakage::AddressCoreCannotRead:
+        message.replace(toLine, 9, "To: <sip::");
+        break;
     case Breakage::LongContentLength: {
         const int length = int(message.indexOf("Content-Length: "));
         message.replace(length, int(message.indexOf("\r\n", length)) - length, "Content-Length: 2000");
