@@ -22,9 +22,9 @@
 //   each, from any host). This version drops such a request, logged. It also answers a new presence
 //   SUBSCRIBE itself, 489 Bad Event: the phone publishes no presence (the absence status goes through
 //   the account server), yet the core accepted every one and kept its subscription for as long as it
-//   ran (3 000 from one sender grew the program by 63 MiB). And it answers 400 to a request whose From
-//   or To address the core cannot read back from its own text (the stack's reader took
-//   "<sip::1001@host>", the core's did not, and the INVITE's call was made without a local address:
+//   ran (3 000 from one sender grew the program by 63 MiB). And it answers 400 to a request whose From,
+//   To or Contact address the core cannot read back from its own text (the stack's reader took
+//   "<sip::1001@host>" and a port of 20 digits, the core's did not, and used the missing address:
 //   a crash). The rest goes on to the stack.
 // - belle_sip_channel_queue_message (belle-sip) queues a message on a channel. A server transaction
 //   whose first response found no channel kept neither a channel nor a response, and resent that
@@ -156,7 +156,7 @@ bool coreReadsBack(belle_sip_header_address_t *header)
     return true;
 }
 
-// The request's From or To header whose address the core cannot read back, or null. A request that
+// The request's From, To or Contact header whose address the core cannot read back, or null. A request that
 // lacks a mandatory header is not this function's: the stack answers it 400.
 const char *unreadableAddressHeader(belle_sip_request_t *request)
 {
@@ -169,6 +169,14 @@ const char *unreadableAddressHeader(belle_sip_request_t *request)
     auto *to = belle_sip_message_get_header_by_type(message, belle_sip_header_to_t);
     if (to && !coreReadsBack(BELLE_SIP_HEADER_ADDRESS(to)))
         return "To";
+    // The core reads the far end's Contact from the header's text and uses the address unchecked (a
+    // Contact port of 20 digits, which the stack's reader took and wrote back as no port: a crash).
+    if (auto *contact = belle_sip_message_get_header_by_type(message, belle_sip_header_contact_t)) {
+        SalAddress *address = sal_address_new(belle_sip_header_get_unparsed_value(BELLE_SIP_HEADER(contact)));
+        if (!address)
+            return "Contact";
+        sal_address_unref(address);
+    }
     return nullptr;
 }
 

@@ -496,10 +496,11 @@ void TestSipTorture::unanswerableInviteAgain()
 // among the headers and a Content-Length beyond the datagram (the stack waited for the rest and read
 // that sender's following requests as part of it), a request without Call-ID whose Via has an old
 // branch (the transaction lookup read the missing Call-ID: a crash), an INVITE whose To the core could
-// not read back (a call without a local address: a crash). Every follow-up gets its answer, and
+// not read back (a call without a local address: a crash), or whose Contact port it could not (the
+// same). Every follow-up gets its answer, and
 // another socket's probe too.
 namespace {
-enum class Breakage { BadLineAfterTo, BadTo, Nul, LongContentLength, NoCallIdOldBranch, AddressCoreCannotRead };
+enum class Breakage { BadLineAfterTo, BadTo, Nul, LongContentLength, NoCallIdOldBranch, AddressCoreCannotRead, ContactPortOf20Digits };
 }
 Q_DECLARE_METATYPE(Breakage)
 
@@ -534,6 +535,7 @@ void TestSipTorture::brokenDatagrams_data()
     // A To the stack reads but the core cannot read back from its text: the call was made without a
     // local address, a crash.
     QTest::newRow("INVITE to <sip::1001@...>") << QByteArray("INVITE") << Breakage::AddressCoreCannotRead << true << false << 2;
+    QTest::newRow("INVITE with a Contact port of 20 digits") << QByteArray("INVITE") << Breakage::ContactPortOf20Digits << true << false << 2;
 }
 
 void TestSipTorture::brokenDatagrams()
@@ -573,6 +575,12 @@ void TestSipTorture::brokenDatagrams()
     case Breakage::AddressCoreCannotRead:
         message.replace(toLine, 9, "To: <sip::");
         break;
+    case Breakage::ContactPortOf20Digits: {
+        const int contact = int(message.indexOf("\r\nContact: "));
+        const int port = int(message.indexOf(':', message.indexOf('@', contact)));
+        message.replace(port + 1, message.indexOf('>', port) - port - 1, "99999999999999999999");
+        break;
+    }
     case Breakage::LongContentLength: {
         const int length = int(message.indexOf("Content-Length: "));
         message.replace(length, int(message.indexOf("\r\n", length)) - length, "Content-Length: 2000");
