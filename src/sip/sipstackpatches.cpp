@@ -23,7 +23,7 @@
 //   SUBSCRIBE itself, 489 Bad Event: the phone publishes no presence (the absence status goes through
 //   the account server), yet the core accepted every one and kept its subscription for as long as it
 //   ran (3 000 from one sender grew the program by 63 MiB). And it answers 400 to a request whose From,
-//   To or Contact address the core cannot read back from its own text (the stack's reader took
+//   To, Contact or Refer-To address the core cannot read back from its own text (the stack's reader took
 //   "<sip::1001@host>" and a port of 20 digits, the core's did not, and used the missing address:
 //   a crash). The rest goes on to the stack.
 // - belle_sip_channel_queue_message (belle-sip) queues a message on a channel. A server transaction
@@ -156,7 +156,16 @@ bool coreReadsBack(belle_sip_header_address_t *header)
     return true;
 }
 
-// The request's From, To or Contact header whose address the core cannot read back, or null. A request that
+// Whether the core's reader takes the text of this header's value as an address.
+bool coreReadsText(belle_sip_header_t *header)
+{
+    SalAddress *address = sal_address_new(belle_sip_header_get_unparsed_value(header));
+    if (address)
+        sal_address_unref(address);
+    return address != nullptr;
+}
+
+// The request's From, To, Contact or Refer-To header whose address the core cannot read back, or null. A request that
 // lacks a mandatory header is not this function's: the stack answers it 400.
 const char *unreadableAddressHeader(belle_sip_request_t *request)
 {
@@ -169,14 +178,15 @@ const char *unreadableAddressHeader(belle_sip_request_t *request)
     auto *to = belle_sip_message_get_header_by_type(message, belle_sip_header_to_t);
     if (to && !coreReadsBack(BELLE_SIP_HEADER_ADDRESS(to)))
         return "To";
-    // The core reads the far end's Contact from the header's text and uses the address unchecked (a
-    // Contact port of 20 digits, which the stack's reader took and wrote back as no port: a crash).
-    if (auto *contact = belle_sip_message_get_header_by_type(message, belle_sip_header_contact_t)) {
-        SalAddress *address = sal_address_new(belle_sip_header_get_unparsed_value(BELLE_SIP_HEADER(contact)));
-        if (!address)
-            return "Contact";
-        sal_address_unref(address);
-    }
+    // The core reads the far end's Contact, and a REFER's Refer-To, from the header's text and uses the
+    // address unchecked (a port of 20 digits, which the stack's reader took and wrote back as no port:
+    // a crash).
+    if (auto *contact = belle_sip_message_get_header_by_type(message, belle_sip_header_contact_t);
+        contact && !coreReadsText(BELLE_SIP_HEADER(contact)))
+        return "Contact";
+    if (auto *referTo = belle_sip_message_get_header_by_type(message, belle_sip_header_refer_to_t);
+        referTo && (!coreReadsText(BELLE_SIP_HEADER(referTo)) || !coreReadsBack(BELLE_SIP_HEADER_ADDRESS(referTo))))
+        return "Refer-To";
     return nullptr;
 }
 
@@ -186,11 +196,21 @@ extern "C" {
 
 char *sal_address_as_string(const SalAddress *address)
 {
+    if (!address) {
+        // The stack's own version read through the null address; its callers that can get one
+        // (a REFER's Refer-To the core could not read) are kept from it above, this is the last guard.
+        bctbx_error("Cannot generate string for a null address");
+        return nullptr;
+    }
     return marshalWhole(reinterpret_cast<belle_sip_object_t *>(const_cast<SalAddress *>(address)));
 }
 
 char *sal_address_as_string_uri_only(const SalAddress *address)
 {
+    if (!address) {
+        bctbx_error("Cannot generate string for a null address");
+        return nullptr;
+    }
     auto *header = reinterpret_cast<belle_sip_header_address_t *>(const_cast<SalAddress *>(address));
     if (belle_sip_uri_t *uri = belle_sip_header_address_get_uri(header))
         return marshalWhole(BELLE_SIP_OBJECT(uri));

@@ -496,11 +496,11 @@ void TestSipTorture::unanswerableInviteAgain()
 // among the headers and a Content-Length beyond the datagram (the stack waited for the rest and read
 // that sender's following requests as part of it), a request without Call-ID whose Via has an old
 // branch (the transaction lookup read the missing Call-ID: a crash), an INVITE whose To the core could
-// not read back (a call without a local address: a crash), or whose Contact port it could not (the
-// same). Every follow-up gets its answer, and
+// not read back (a call without a local address: a crash), or whose Contact or Refer-To port it could
+// not (the same). Every follow-up gets its answer, and
 // another socket's probe too.
 namespace {
-enum class Breakage { BadLineAfterTo, BadTo, Nul, LongContentLength, NoCallIdOldBranch, AddressCoreCannotRead, ContactPortOf20Digits };
+enum class Breakage { BadLineAfterTo, BadTo, Nul, LongContentLength, NoCallIdOldBranch, AddressCoreCannotRead, ContactPortOf20Digits, ReferToPortOf20Digits };
 }
 Q_DECLARE_METATYPE(Breakage)
 
@@ -536,6 +536,7 @@ void TestSipTorture::brokenDatagrams_data()
     // local address, a crash.
     QTest::newRow("INVITE to <sip::1001@...>") << QByteArray("INVITE") << Breakage::AddressCoreCannotRead << true << false << 2;
     QTest::newRow("INVITE with a Contact port of 20 digits") << QByteArray("INVITE") << Breakage::ContactPortOf20Digits << true << false << 2;
+    QTest::newRow("REFER with a Refer-To port of 20 digits") << QByteArray("REFER") << Breakage::ReferToPortOf20Digits << false << false << 2;
 }
 
 void TestSipTorture::brokenDatagrams()
@@ -581,6 +582,9 @@ void TestSipTorture::brokenDatagrams()
         message.replace(port + 1, message.indexOf('>', port) - port - 1, "99999999999999999999");
         break;
     }
+    case Breakage::ReferToPortOf20Digits:
+        message.insert(toLine, "Refer-To: <sip:1002@127.0.0.1:99999999999999999999>\r\n");
+        break;
     case Breakage::LongContentLength: {
         const int length = int(message.indexOf("Content-Length: "));
         message.replace(length, int(message.indexOf("\r\n", length)) - length, "Content-Length: 2000");
