@@ -3,6 +3,7 @@
 #include "sip/callerheader.h"
 #include "sip/callinfo.h"
 #include "sip/callupdateevent.h"
+#include "sip/remoteaddress.h"
 #include "sip/sipphone.h"
 #include "sip/sipphonetexts.h"
 #include "storage/utility.h"
@@ -13,11 +14,6 @@ namespace {
 const char *kOrganizationHeader = "organization";
 const char *kAiPhoneNumberHeader = "aiPhoneNumber";
 const char *kScenarioNameHeader = "scenarioName";
-
-QString header(const LinphoneAddress *address, const char *name)
-{
-    return QString::fromUtf8(linphone_address_get_header(address, name));
-}
 
 // Replaces `value` with `parsed` when that is not empty; true when it did.
 bool takeParsed(QString &value, const QString &parsed)
@@ -42,9 +38,9 @@ CallParty resolve(LinphoneCall *call)
         const QString user = QString::fromUtf8(linphone_address_get_username(remote));
         party.number = Utility::shownNumber(user);
         party.name = QString::fromUtf8(linphone_address_get_display_name(remote));
-        party.organization = header(remote, kOrganizationHeader);
-        party.aiPhoneNumber = header(remote, kAiPhoneNumberHeader);
-        party.scenarioName = header(remote, kScenarioNameHeader);
+        party.organization = RemoteAddress::header(remote, kOrganizationHeader);
+        party.aiPhoneNumber = RemoteAddress::header(remote, kAiPhoneNumberHeader);
+        party.scenarioName = RemoteAddress::header(remote, kScenarioNameHeader);
     }
 
     if (const LinphoneCallParams *params = linphone_call_get_remote_params(call)) {
@@ -53,14 +49,14 @@ CallParty resolve(LinphoneCall *call)
             linphone_call_params_get_custom_header(params, SipPhoneTexts::uniqueIdHeader.constData()));
         if (takeParsed(party.name, caller.name) && remote)
             linphone_address_set_display_name(remote, party.name.toUtf8().constData());
-        if (takeParsed(party.organization, caller.organization) && remote)
-            linphone_address_set_header(remote, kOrganizationHeader, party.organization.toUtf8().constData());
-        if (takeParsed(party.number, caller.number) && remote)
-            linphone_address_set_username(remote, party.number.toUtf8().constData());
-        if (takeParsed(party.aiPhoneNumber, caller.aiPhoneNumber) && remote)
-            linphone_address_set_header(remote, kAiPhoneNumberHeader, party.aiPhoneNumber.toUtf8().constData());
-        if (takeParsed(party.scenarioName, caller.scenarioName) && remote)
-            linphone_address_set_header(remote, kScenarioNameHeader, party.scenarioName.toUtf8().constData());
+        if (takeParsed(party.organization, caller.organization))
+            RemoteAddress::setHeader(remote, kOrganizationHeader, party.organization);
+        if (takeParsed(party.number, caller.number))
+            RemoteAddress::setUser(remote, party.number);
+        if (takeParsed(party.aiPhoneNumber, caller.aiPhoneNumber))
+            RemoteAddress::setHeader(remote, kAiPhoneNumberHeader, party.aiPhoneNumber);
+        if (takeParsed(party.scenarioName, caller.scenarioName))
+            RemoteAddress::setHeader(remote, kScenarioNameHeader, party.scenarioName);
     }
 
     if (CallInfo *info = CallInfo::of(call)) {

@@ -6,6 +6,7 @@
 #include "sip/callerheader.h"
 #include "sip/callinfo.h"
 #include "sip/callslots.h"
+#include "sip/remoteaddress.h"
 #include "sip/enginesnapshot.h"
 #include "sip/sipphonetexts.h"
 
@@ -112,7 +113,7 @@ void CallStateHandler::onIncomingReceived(LinphoneCall *call, Outcome &outcome)
             linphone_address_set_display_name(remote, caller.name.toUtf8().constData());
         }
         if (!caller.organization.isEmpty())
-            linphone_address_set_header(remote, organizationHeader.toUtf8().constData(), caller.organization.toUtf8().constData());
+            RemoteAddress::setHeader(remote, organizationHeader.toUtf8().constData(), caller.organization);
     }
     const QString alertInfo = customHeader(params, "alert-info");
     const QString bbCallId = customHeader(params, "BB-Callid");

@@ -117,6 +117,8 @@ private Q_SLOTS:
     void brokenDatagrams();
     void requestToEndedDialog_data();
     void requestToEndedDialog();
+    void callerOfAnotherScheme_data();
+    void callerOfAnotherScheme();
     // Last: after all the messages above.
     void engineStillServesAfterTheAttack();
 
@@ -678,6 +680,39 @@ void TestSipTorture::requestToEndedDialog()
     QCOMPARE(m_prober->probe(port), 200);
     QCOMPARE(m_engine->phone()->phoneRunAble(), 1);
     note(QString::fromLatin1(QTest::currentDataTag()), request, QStringLiteral("answered %1").arg(answer));
+}
+
+// A caller whose address is not a SIP URI (a PBX's tel: number, or any scheme a peer puts in From):
+// the engine wrote the PBX's details into the address's URI headers, which such an address lacks (a
+// crash). The call rings, and the screens get the caller header's details all the same.
+void TestSipTorture::callerOfAnotherScheme_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::newRow("tel:") << QByteArray("<tel:0312345678>");
+    QTest::newRow("tel: with a name") << QByteArray("\"佐藤 花子\" <tel:+81312345678;phone-context=example.jp>");
+    QTest::newRow("unknown scheme") << QByteArray("<sir:0312345678@127.0.0.1>");
+}
+
+void TestSipTorture::callerOfAnotherScheme()
+{
+    QFETCH(QByteArray, from);
+
+    declineLateCall();
+    const quint16 port = m_engine->phone()->snapshot().sipPort;
+    RawSipPeer caller;
+    const QByteArray callId = "scheme-" + QByteArray::number(++m_sent) + "@127.0.0.1";
+    QByteArray invite = caller.invite(callId, port, kUser.toLatin1(), {},
+                                      {u8R"(caller: {"name":"山田 太郎","organization":"株式会社サンプル商事","number":"0312345678"})"});
+    const int fromLine = int(invite.indexOf("\r\nFrom: ")) + 8;
+    invite.replace(fromLine, invite.indexOf(';', fromLine) - fromLine, from);
+    std::optional<CallParty> party;
+    QVERIFY2(attack(caller, invite, &party), "did not ring");
+    QVERIFY(party.has_value());
+    QCOMPARE(party->name, QStringLiteral("山田 太郎"));
+    QCOMPARE(party->organization, QStringLiteral("株式会社サンプル商事"));
+    QCOMPARE(party->number, QStringLiteral("0312345678"));
+    QCOMPARE(m_engine->phone()->phoneRunAble(), 1);
+    note(QString::fromLatin1(QTest::currentDataTag()), invite, QStringLiteral("rang with the caller header's details, declined"));
 }
 
 void TestSipTorture::engineStillServesAfterTheAttack()
