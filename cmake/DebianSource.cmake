@@ -39,3 +39,23 @@ function(vantuai_debian_build_flags PREFIX)
         set(${PREFIX}_${_kind} "${_value}" PARENT_SCOPE)
     endforeach()
 endfunction()
+
+# Sets OUT_VAR to the CMake arguments that give a package's own build this build's compiler launcher
+# (ccache), when there is one.
+function(vantuai_external_launcher OUT_VAR)
+    set(_launcher)
+    if(CCACHE_PROGRAM)
+        set(_launcher -DCMAKE_C_COMPILER_LAUNCHER=${CCACHE_PROGRAM} -DCMAKE_CXX_COMPILER_LAUNCHER=${CCACHE_PROGRAM})
+    endif()
+    set(${OUT_VAR} ${_launcher} PARENT_SCOPE)
+endfunction()
+
+# Makes INTERFACE_TARGET link the shared library at LIBRARY (built by EXTERNAL_PROJECT, which puts it
+# beside the program) under SONAME, and define DEFINITION for the code that links it.
+function(vantuai_link_library_beside_program INTERFACE_TARGET EXTERNAL_PROJECT LIBRARY SONAME DEFINITION)
+    add_library(${INTERFACE_TARGET}_library SHARED IMPORTED GLOBAL)
+    set_target_properties(${INTERFACE_TARGET}_library PROPERTIES IMPORTED_LOCATION ${LIBRARY} IMPORTED_SONAME ${SONAME})
+    add_dependencies(${INTERFACE_TARGET}_library ${EXTERNAL_PROJECT})
+    target_link_libraries(${INTERFACE_TARGET} INTERFACE ${INTERFACE_TARGET}_library)
+    target_compile_definitions(${INTERFACE_TARGET} INTERFACE ${DEFINITION})
+endfunction()

@@ -34,10 +34,7 @@ vantuai_debian_source_command(_media_download mediastreamer2 ${VANTUAI_MEDIA_DEB
 vantuai_debian_build_flags(_media)
 
 include(ExternalProject)
-set(_launcher)
-if(CCACHE_PROGRAM)
-    set(_launcher -DCMAKE_C_COMPILER_LAUNCHER=${CCACHE_PROGRAM} -DCMAKE_CXX_COMPILER_LAUNCHER=${CCACHE_PROGRAM})
-endif()
+vantuai_external_launcher(_launcher)
 # The library lies beside the program in the build tree too, where the program finds it as installed.
 set(VANTUAI_MEDIA_LIBRARY ${CMAKE_BINARY_DIR}/bin/libmediastreamer.so.12)
 ExternalProject_Add(media_stack
@@ -68,9 +65,4 @@ ExternalProject_Add(media_stack
     # Its compiler output is not ours to mend: in log files under media_stack-prefix, shown on failure.
     LOG_CONFIGURE ON LOG_BUILD ON LOG_OUTPUT_ON_FAILURE ON)
 
-add_library(vantuai_media_library SHARED IMPORTED GLOBAL)
-set_target_properties(vantuai_media_library PROPERTIES
-    IMPORTED_LOCATION ${VANTUAI_MEDIA_LIBRARY} IMPORTED_SONAME libmediastreamer.so.12)
-add_dependencies(vantuai_media_library media_stack)
-target_link_libraries(vantuai_media INTERFACE vantuai_media_library)
-target_compile_definitions(vantuai_media INTERFACE VANTUAI_AUDIO_ONLY_MEDIA)
+vantuai_link_library_beside_program(vantuai_media media_stack ${VANTUAI_MEDIA_LIBRARY} libmediastreamer.so.12 VANTUAI_AUDIO_ONLY_MEDIA)

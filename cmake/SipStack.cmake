@@ -41,10 +41,7 @@ if(VANTUAI_ASAN)
 endif()
 
 include(ExternalProject)
-set(_launcher)
-if(CCACHE_PROGRAM)
-    set(_launcher -DCMAKE_C_COMPILER_LAUNCHER=${CCACHE_PROGRAM} -DCMAKE_CXX_COMPILER_LAUNCHER=${CCACHE_PROGRAM})
-endif()
+vantuai_external_launcher(_launcher)
 set(VANTUAI_SIPSTACK_LIBRARY ${CMAKE_BINARY_DIR}/bin/libbellesip.so.1)
 file(GLOB _sipstack_patch_files CONFIGURE_DEPENDS ${_sipstack_patches}/*)
 ExternalProject_Add(sip_stack
@@ -66,9 +63,4 @@ ExternalProject_Add(sip_stack
 # An edited or added patch unpacks the source again, patches it and builds the library again.
 ExternalProject_Add_StepDependencies(sip_stack download ${_sipstack_patch_files} ${_sipstack_patches}/series)
 
-add_library(vantuai_sipstack_library SHARED IMPORTED GLOBAL)
-set_target_properties(vantuai_sipstack_library PROPERTIES
-    IMPORTED_LOCATION ${VANTUAI_SIPSTACK_LIBRARY} IMPORTED_SONAME libbellesip.so.1)
-add_dependencies(vantuai_sipstack_library sip_stack)
-target_link_libraries(vantuai_sipstack INTERFACE vantuai_sipstack_library)
-target_compile_definitions(vantuai_sipstack INTERFACE VANTUAI_PATCHED_SIP_STACK)
+vantuai_link_library_beside_program(vantuai_sipstack sip_stack ${VANTUAI_SIPSTACK_LIBRARY} libbellesip.so.1 VANTUAI_PATCHED_SIP_STACK)

@@ -125,8 +125,8 @@ private Q_SLOTS:
 private:
     // Sends the datagram from `from`, waits until the engine answered a probe after it, and declines
     // the call it may have started. True when a call rang (its party in *party). Each message comes
-    // from a socket of its own: the stack keeps an unfinished message (a Content-Length beyond the
-    // datagram) open for its sender and reads that sender's next datagrams as its body.
+    // from a socket of its own, so that what one leaves behind in the stack (its reader once kept a
+    // datagram's unfinished message open for that sender) is not blamed on the next.
     bool attack(RawSipPeer &from, const QByteArray &datagram, std::optional<CallParty> *party);
     // The core log's verdicts on the message, for the summary.
     void note(const QString &what, const QByteArray &message, const QString &outcome);
