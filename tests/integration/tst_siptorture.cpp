@@ -119,6 +119,7 @@ private Q_SLOTS:
     void requestToEndedDialog();
     void callerOfAnotherScheme_data();
     void callerOfAnotherScheme();
+    void mergedInvite();
     // Last: after all the messages above.
     void engineStillServesAfterTheAttack();
 
@@ -713,6 +714,41 @@ void TestSipTorture::callerOfAnotherScheme()
     QCOMPARE(party->number, QStringLiteral("0312345678"));
     QCOMPARE(m_engine->phone()->phoneRunAble(), 1);
     note(QString::fromLatin1(QTest::currentDataTag()), invite, QStringLiteral("rang with the caller header's details, declined"));
+}
+
+// Two INVITEs of one Call-ID and From tag with different branches (a loop, or a forged copy) in one
+// datagram: the core took the second for the same call and left the first one's operation pointing at
+// the call; when the first one's dialog ended, 32 s later, for want of an ACK, the core reported a
+// failure on the released call: a crash. The second is now refused 482 Loop Detected; the call rings
+// once, and the engine lives on past the first INVITE's end.
+void TestSipTorture::mergedInvite()
+{
+    declineLateCall();
+    const quint16 port = m_engine->phone()->snapshot().sipPort;
+    RawSipPeer caller;
+    const QByteArray callId = "merged-" + QByteArray::number(++m_sent) + "@127.0.0.1";
+    const QByteArray first = caller.invite(callId, port, kUser.toLatin1(), "\"佐藤 花子\" ", {});
+    QByteArray second = first;
+    second.replace("z9hG4bK-", "z9hG4bK-second-");
+    const int eventsBefore = int(m_engine->events().size());
+    QVERIFY(attack(caller, first + second, nullptr));
+    QCOMPARE(m_engine->waitForEvent(LinphoneCallStateIncomingReceived, 0, eventsBefore + 1), -1); // rang once
+    bool refused = false;
+    m_engine->waitFor([&] {
+        for (const QByteArray &datagram : caller.received())
+            refused = refused || (datagram.startsWith("SIP/2.0 482") && datagram.contains("z9hG4bK-second-"));
+        return refused;
+    });
+    QVERIFY2(refused, "the second INVITE was not refused 482");
+    // The first INVITE's transaction waits 32 s for the ACK that never comes, then ends its dialog.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 34000) {
+        QCOMPARE(m_prober->probe(port), 200);
+        QCOMPARE(m_engine->phone()->phoneRunAble(), 1);
+        QTest::qWait(2000);
+    }
+    note(QStringLiteral("merged INVITE"), first + second, QStringLiteral("rang once, the second refused 482, alive 34 s later"));
 }
 
 void TestSipTorture::engineStillServesAfterTheAttack()

@@ -1,8 +1,9 @@
 // sip_mutation: a mutation campaign at the SIP port of the engine (mutationcampaign.h).
 //
 //   sip_mutation [--seed N] [--first N] [--rounds N] [--check-every N] [--answer-timeout-ms N]
-//                [--max-growth-mib X] [--out DIR]
+//                [--max-growth-mib X] [--out DIR] [--print]
 //
+// --print prints the rounds' datagrams instead of sending them (no engine, no root needed).
 // The campaign, kamailio and the engine run in a network namespace of their own that has only a
 // loopback interface: mutated messages name other hosts (a flipped byte in "127.0.0.1" makes a public
 // address), and the engine answers and looks up whatever a message names. Nothing can leave the
@@ -52,8 +53,9 @@ bool isolateNetwork()
 int main(int argc, char *argv[])
 {
     const bool host = argc == 3 && std::strcmp(argv[1], "--host") == 0;
-    // The host is started by the campaign, inside the campaign's namespace already.
-    if (!host && !isolateNetwork())
+    const bool print = argc > 1 && std::strcmp(argv[argc - 1], "--print") == 0;
+    // The host is started by the campaign, inside the campaign's namespace already; printing sends nothing.
+    if (!host && !print && !isolateNetwork())
         return 2;
     QCoreApplication app(argc, argv);
     if (host)
@@ -62,7 +64,7 @@ int main(int argc, char *argv[])
     MutationCampaign::Options options;
     options.program = QCoreApplication::applicationFilePath();
     options.outputDir = QDir::current().filePath(QStringLiteral("sip-mutation"));
-    const QStringList arguments = app.arguments().mid(1);
+    const QStringList arguments = app.arguments().mid(1, print ? argc - 2 : -1);
     for (int i = 0; i + 1 < arguments.size(); i += 2) {
         const QString &name = arguments.at(i);
         const QString &value = arguments.at(i + 1);
@@ -91,6 +93,10 @@ int main(int argc, char *argv[])
     if (arguments.size() % 2 != 0) {
         std::fprintf(stderr, "sip_mutation: %s needs a value\n", qPrintable(arguments.last()));
         return 2;
+    }
+    if (print) {
+        MutationCampaign::print(options);
+        return 0;
     }
     return MutationCampaign(options).run();
 }

@@ -270,6 +270,17 @@ int MutationCampaign::run()
     return 0;
 }
 
+void MutationCampaign::print(const Options &options)
+{
+    for (qint64 index = options.firstRound; index < options.firstRound + options.rounds; ++index) {
+        const SipCorpus::Addressing addressing{0, 0, QByteArray::number(options.seed) + "x" + QByteArray::number(index)};
+        const SipMutator::Round round = SipMutator(options.seed, quint64(index)).round(SipCorpus::messages(addressing));
+        figure("// round %lld: %s", index, qPrintable(round.operations.join(QStringLiteral(", "))));
+        for (const SipMutator::Datagram &datagram : round.datagrams)
+            figure("%s%s", datagram.fromOtherSocket ? "// from the other socket\n" : "", escaped(datagram.bytes).constData());
+    }
+}
+
 bool MutationCampaign::failsOnFreshEngine(const QList<Sent> &sequence)
 {
     if (!startHost())

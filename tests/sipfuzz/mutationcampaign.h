@@ -40,6 +40,8 @@ public:
 
     // Runs the rounds; 0 when the engine survived them all and answered every sender.
     int run();
+    // Prints the rounds' datagrams and what was done to each, without an engine (ports as 0).
+    static void print(const Options &options);
 
 private:
     struct Sent {

@@ -3,8 +3,11 @@
 #include "enginefixture.h"
 
 #include "sip/callupdateevent.h"
+#include "storage/settingkeys.h"
+#include "storage/settingsstore.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -45,6 +48,11 @@ int runMutationHost(quint16 registrarPort)
     EngineFixture engine;
     engine.signIn(QStringLiteral("127.0.0.1"), registrarPort, QStringLiteral("1001"), QStringLiteral("pw1001"),
                   QStringLiteral("user"));
+    // SIP_MUTATION_CORE_LOG=1: the core writes its log (core.log, kept in the working directory at
+    // the end), for finding what led to a failure; it slows the engine down.
+    const bool coreLog = qEnvironmentVariableIntValue("SIP_MUTATION_CORE_LOG") == 1;
+    if (coreLog)
+        engine.settings().save_others({{SettingKeys::debugModel, QStringLiteral("1")}});
     if (!engine.startEngine() || !engine.waitForRegistration(LinphoneRegistrationOk)) {
         std::fputs("the engine did not start or register\n", stderr);
         return 1;
@@ -76,5 +84,7 @@ int runMutationHost(quint16 registrarPort)
 
     const int result = QCoreApplication::exec();
     engine.stopEngine();
+    if (coreLog)
+        QFile::copy(engine.dataDir() + QStringLiteral("/logs/core.log"), QStringLiteral("core-%1.log").arg(QCoreApplication::applicationPid()));
     return result;
 }
