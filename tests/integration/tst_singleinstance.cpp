@@ -181,6 +181,18 @@ private Q_SLOTS:
             QVERIFY2(!mapped.contains(video), video);
     }
 
+    void mapsTheFixedSipStack()
+    {
+#ifndef VANTUAI_PATCHED_SIP_STACK
+        QSKIP("built with the system's SIP stack (VANTUAI_PATCHED_SIP_STACK=OFF)");
+#endif
+        // The SIP stack's message layer is the copy with the program's fixes beside the program, and
+        // the system's is not loaded as well.
+        const QByteArray mapped = mappedFiles(m_first->pid());
+        QVERIFY(mapped.contains(QFile::encodeName(m_install->programDir() + QStringLiteral("/libbellesip.so.1"))));
+        QVERIFY(!mapped.contains("/usr/lib/x86_64-linux-gnu/libbellesip.so"));
+    }
+
     void terminationEndsInOrder()
     {
         // SIGTERM (logout, Ctrl-C) ends the program the normal way: the marker is released, so the
