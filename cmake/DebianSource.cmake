@@ -59,3 +59,11 @@ function(vantuai_link_library_beside_program INTERFACE_TARGET EXTERNAL_PROJECT L
     target_link_libraries(${INTERFACE_TARGET} INTERFACE ${INTERFACE_TARGET}_library)
     target_compile_definitions(${INTERFACE_TARGET} INTERFACE ${DEFINITION})
 endfunction()
+
+# Sets OUT_VAR to an ExternalProject INSTALL_COMMAND that puts the built library FROM at TO as a new
+# file (copied beside it, then renamed over it): a program or test that has the old one mapped keeps
+# it, where a copy into the same file would change the code under its feet.
+function(vantuai_replace_library_command OUT_VAR FROM TO)
+    set(${OUT_VAR} ${CMAKE_COMMAND} -E copy ${FROM} ${TO}.new COMMAND ${CMAKE_COMMAND} -E rename ${TO}.new ${TO}
+        PARENT_SCOPE)
+endfunction()

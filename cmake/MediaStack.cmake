@@ -37,6 +37,7 @@ include(ExternalProject)
 vantuai_external_launcher(_launcher)
 # The library lies beside the program in the build tree too, where the program finds it as installed.
 set(VANTUAI_MEDIA_LIBRARY ${CMAKE_BINARY_DIR}/bin/libmediastreamer.so.12)
+vantuai_replace_library_command(_install <BINARY_DIR>/src/libmediastreamer.so.12 ${VANTUAI_MEDIA_LIBRARY})
 ExternalProject_Add(media_stack
     # Debian's source with its patch series.
     DOWNLOAD_COMMAND ${_media_download}
@@ -60,7 +61,7 @@ ExternalProject_Add(media_stack
         -DENABLE_VIDEO=YES -DENABLE_FFMPEG=NO -DENABLE_GL=NO -DENABLE_GLX=NO -DENABLE_X11=NO
         -DENABLE_XV=NO -DENABLE_V4L=NO -DENABLE_THEORA=NO -DENABLE_VPX=NO -DENABLE_LIBYUV=NO
         -DENABLE_JPEG=NO -DENABLE_QRCODE=NO -DENABLE_QT_GL=NO -DENABLE_PCAP=NO
-    INSTALL_COMMAND ${CMAKE_COMMAND} -E copy <BINARY_DIR>/src/libmediastreamer.so.12 ${VANTUAI_MEDIA_LIBRARY}
+    INSTALL_COMMAND ${_install}
     BUILD_BYPRODUCTS ${VANTUAI_MEDIA_LIBRARY}
     # Its compiler output is not ours to mend: in log files under media_stack-prefix, shown on failure.
     LOG_CONFIGURE ON LOG_BUILD ON LOG_OUTPUT_ON_FAILURE ON)

@@ -44,6 +44,7 @@ include(ExternalProject)
 vantuai_external_launcher(_launcher)
 set(VANTUAI_SIPSTACK_LIBRARY ${CMAKE_BINARY_DIR}/bin/libbellesip.so.1)
 file(GLOB _sipstack_patch_files CONFIGURE_DEPENDS ${_sipstack_patches}/*)
+vantuai_replace_library_command(_install <BINARY_DIR>/src/libbellesip.so.1 ${VANTUAI_SIPSTACK_LIBRARY})
 ExternalProject_Add(sip_stack
     DOWNLOAD_COMMAND ${_sipstack_download}
     # Ours, after Debian's; a change to them builds the library again.
@@ -57,7 +58,7 @@ ExternalProject_Add(sip_stack
         -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_SKIP_RPATH=ON -DDEB_VERSION_UPSTREAM=5.1.64
         # As Debian's package: shared only, multicast DNS on, no tests.
         -DENABLE_STATIC=NO -DENABLE_TESTS=NO -DENABLE_MDNS=ON -DENABLE_STRICT=NO
-    INSTALL_COMMAND ${CMAKE_COMMAND} -E copy <BINARY_DIR>/src/libbellesip.so.1 ${VANTUAI_SIPSTACK_LIBRARY}
+    INSTALL_COMMAND ${_install}
     BUILD_BYPRODUCTS ${VANTUAI_SIPSTACK_LIBRARY}
     LOG_CONFIGURE ON LOG_BUILD ON LOG_OUTPUT_ON_FAILURE ON)
 # An edited or added patch unpacks the source again, patches it and builds the library again.

@@ -120,6 +120,7 @@ private Q_SLOTS:
     void callerOfAnotherScheme_data();
     void callerOfAnotherScheme();
     void mergedInvite();
+    void longLinesOfJunk();
     // Last: after all the messages above.
     void engineStillServesAfterTheAttack();
 
@@ -498,12 +499,14 @@ void TestSipTorture::unanswerableInviteAgain()
 // that the channel kept after it was freed: the next datagrams of anyone crashed the engine), a NUL
 // among the headers and a Content-Length beyond the datagram (the stack waited for the rest and read
 // that sender's following requests as part of it), a request without Call-ID whose Via has an old
-// branch (the transaction lookup read the missing Call-ID: a crash), an INVITE whose To the core could
+// branch (the transaction lookup read the missing Call-ID: a crash), two Content-Length headers (the core
+// read past the body), an INVITE whose To the core could
 // not read back (a call without a local address: a crash), or whose Contact or Refer-To port it could
 // not (the same). Every follow-up gets its answer, and
 // another socket's probe too.
 namespace {
-enum class Breakage { BadLineAfterTo, BadTo, Nul, LongContentLength, NoCallIdOldBranch, AddressCoreCannotRead, ContactPortOf20Digits, ReferToPortOf20Digits };
+enum class Breakage { BadLineAfterTo, BadTo, Nul, LongContentLength, NoCallIdOldBranch, AddressCoreCannotRead, ContactPortOf20Digits, ReferToPortOf20Digits,
+                      TwoContentLengths };
 }
 Q_DECLARE_METATYPE(Breakage)
 
@@ -540,6 +543,9 @@ void TestSipTorture::brokenDatagrams_data()
     QTest::newRow("INVITE to <sip::1001@...>") << QByteArray("INVITE") << Breakage::AddressCoreCannotRead << true << false << 2;
     QTest::newRow("INVITE with a Contact port of 20 digits") << QByteArray("INVITE") << Breakage::ContactPortOf20Digits << true << false << 2;
     QTest::newRow("REFER with a Refer-To port of 20 digits") << QByteArray("REFER") << Breakage::ReferToPortOf20Digits << false << false << 2;
+    // A second, larger Content-Length (one message spliced into another's headers): the core copied
+    // as many bytes as it says from a body read by the first (AddressSanitizer: heap overflow).
+    QTest::newRow("INVITE with two Content-Lengths") << QByteArray("INVITE") << Breakage::TwoContentLengths << true << false << 2;
 }
 
 void TestSipTorture::brokenDatagrams()
@@ -588,12 +594,20 @@ void TestSipTorture::brokenDatagrams()
     case Breakage::ReferToPortOf20Digits:
         message.insert(toLine, "Refer-To: <sip:1002@127.0.0.1:99999999999999999999>\r\n");
         break;
+    case Breakage::TwoContentLengths: {
+        const int length = int(message.indexOf("Content-Length: "));
+        const int lineEnd = int(message.indexOf("\r\n", length));
+        const int value = message.mid(length + 16, lineEnd - length - 16).toInt();
+        message.insert(lineEnd + 2, "Content-Length: " + QByteArray::number(value + 80) + "\r\n");
+        break;
+    }
     case Breakage::LongContentLength: {
         const int length = int(message.indexOf("Content-Length: "));
         message.replace(length, int(message.indexOf("\r\n", length)) - length, "Content-Length: 2000");
         break;
     }
     }
+    const int eventsBefore = int(m_engine->events().size());
     QVERIFY(attacker.send(message, port));
     QTest::qWait(50); // the stack's cleanup pool runs between the datagrams, as it did in the crash
     if (keepAlive) {
@@ -617,8 +631,11 @@ void TestSipTorture::brokenDatagrams()
              qPrintable(QStringLiteral("%1 of %2 follow-ups unanswered").arg(unanswered().size()).arg(followUps)));
     QCOMPARE(m_prober->probe(port), 200);
     QCOMPARE(m_engine->phone()->phoneRunAble(), 1);
+    // None of them is a call.
+    QCoreApplication::processEvents();
+    QCOMPARE(m_engine->waitForEvent(LinphoneCallStateIncomingReceived, 0, eventsBefore), -1);
     note(QString::fromLatin1(QTest::currentDataTag()), message,
-         QStringLiteral("the %1 follow-up(s) and a probe from another socket answered").arg(followUps));
+         QStringLiteral("no call; the %1 follow-up(s) and a probe from another socket answered").arg(followUps));
 }
 
 // A request in the dialog of a call that has ended, with an Expires header whose value is no number,
@@ -749,6 +766,22 @@ void TestSipTorture::mergedInvite()
         QTest::qWait(2000);
     }
     note(QStringLiteral("merged INVITE"), first + second, QStringLiteral("rang once, the second refused 482, alive 34 s later"));
+}
+
+// Datagrams of one long line that is no start line: the stack looked for a start line at every byte,
+// reading the rest of the datagram each time (4.8 s of the engine thread for one of 65 000 bytes).
+// Ten of them, then a request from the same sender and one from another: both answered within 5 s.
+void TestSipTorture::longLinesOfJunk()
+{
+    declineLateCall();
+    const quint16 port = m_engine->phone()->snapshot().sipPort;
+    RawSipPeer attacker;
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(attacker.send(QByteArray(65000, 'A') + "\r\n", port));
+    QCOMPARE(attacker.probe(port, 5000), 200);
+    QCOMPARE(m_prober->probe(port, 5000), 200);
+    QCOMPARE(m_engine->phone()->phoneRunAble(), 1);
+    note(QStringLiteral("10 lines of junk"), QByteArray(65000, 'A') + "\r\n", QStringLiteral("the next requests answered"));
 }
 
 void TestSipTorture::engineStillServesAfterTheAttack()

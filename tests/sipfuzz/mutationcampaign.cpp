@@ -205,6 +205,7 @@ int MutationCampaign::run()
 
     const qint64 warmUp = std::min<qint64>(m_options.rounds / 10, 5000);
     double residentAfterWarmUp = hostResidentMiB();
+    bool warmedUp = false;
     qint64 windowStart = m_options.firstRound;
     QElapsedTimer clock;
     clock.start();
@@ -234,8 +235,10 @@ int MutationCampaign::run()
         m_window.clear();
         m_windowOperations.clear();
         windowStart = index + 1;
-        if (index + 1 - m_options.firstRound == warmUp)
+        if (!warmedUp && index + 1 - m_options.firstRound >= warmUp) {
             residentAfterWarmUp = hostResidentMiB();
+            warmedUp = true;
+        }
         if ((index + 1 - m_options.firstRound) % 100000 == 0)
             figure("[sip mutation] %lld rounds, %lld mutated datagrams, %.0f datagrams/s, engine resident %.1f MiB",
                    index + 1 - m_options.firstRound, mutated, m_datagrams * 1000.0 / std::max<qint64>(1, clock.elapsed()),
@@ -285,6 +288,7 @@ bool MutationCampaign::failsOnFreshEngine(const QList<Sent> &sequence)
 {
     if (!startHost())
         return false; // not this sequence's doing
+    m_window.clear();
     for (const Sent &sent : sequence) {
         send(sent.socket, sent.bytes);
         QThread::msleep(2); // the engine reads each on its own, as in the campaign
