@@ -13,9 +13,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <belle-sip/belle-sip.h>
+
 using namespace SipPhoneTexts;
 
 SipPhone *g_SipPhone = nullptr;
+
+// The core's SIP stack, for its settings that the core does not pass on: exported by liblinphone,
+// declared in its internal headers only (the Sal object is opaque here).
+extern "C" void *linphone_core_get_sal(const LinphoneCore *core);
+extern "C" void *sal_get_stack_impl(void *sal);
 
 namespace {
 // Set by configure() on the GUI thread before the first instance().
@@ -26,6 +33,7 @@ SipPhoneOptions s_options;
 constexpr int kFinishCallsMs = 2000;
 constexpr int kCallLoopWaitMs = 20;
 constexpr int kSocketScanMs = 5000;
+constexpr int kIdleChannelSeconds = 60;
 
 bool isEndState(LinphoneCall *call)
 {
@@ -351,6 +359,13 @@ void SipPhone::createCore()
     // crashed the engine thread); refused here, the core answers 501 before it gets that far.
     linphone_core_disable_chat(m_core, LinphoneReasonNotImplemented);
     linphone_core_start(m_core);
+    // The SIP stack keeps a channel with a receive buffer of 64 KiB for every address and port it has
+    // exchanged a datagram with, for an hour after the last datagram by default: 3 000 requests from
+    // as many source ports (any host can send them) grew the engine by 53 MiB for that hour. The phone
+    // talks UDP only, where an idle channel that no transaction uses holds nothing worth keeping; the
+    // stack (cmake/sip-stack-patches/idle-datagram-channels.patch) closes only those after this time.
+    belle_sip_stack_set_inactive_transport_timeout(
+        static_cast<belle_sip_stack_t *>(sal_get_stack_impl(linphone_core_get_sal(m_core))), kIdleChannelSeconds);
 
     // The random port is chosen inside start.
     LinphoneTransports *used = linphone_core_get_transports_used(m_core);

@@ -749,7 +749,9 @@ void TestSipTorture::mergedInvite()
     second.replace("z9hG4bK-", "z9hG4bK-second-");
     const int eventsBefore = int(m_engine->events().size());
     QVERIFY(attack(caller, first + second, nullptr));
-    QCOMPARE(m_engine->waitForEvent(LinphoneCallStateIncomingReceived, 0, eventsBefore + 1), -1); // rang once
+    const int rang = m_engine->waitForEvent(LinphoneCallStateIncomingReceived, 0, eventsBefore);
+    QVERIFY(rang >= 0);
+    QCOMPARE(m_engine->waitForEvent(LinphoneCallStateIncomingReceived, 0, rang + 1), -1); // once
     bool refused = false;
     m_engine->waitFor([&] {
         for (const QByteArray &datagram : caller.received())
