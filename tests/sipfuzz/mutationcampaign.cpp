@@ -203,7 +203,9 @@ int MutationCampaign::run()
     figure("[sip mutation] seed %llu, rounds %lld to %lld, a check every %d rounds", m_options.seed,
            m_options.firstRound, m_options.firstRound + m_options.rounds - 1, m_options.checkEvery);
 
-    const qint64 warmUp = std::min<qint64>(m_options.rounds / 10, 5000);
+    // The engine's memory is compared from the end of the first tenth of the rounds on: by then the
+    // stack's caches and the channels it keeps for a minute have reached their steady size.
+    const qint64 warmUp = m_options.rounds / 10;
     double residentAfterWarmUp = hostResidentMiB();
     bool warmedUp = false;
     qint64 windowStart = m_options.firstRound;
