@@ -19,13 +19,13 @@
 //   transactions and the core. A request whose top Via names a transport the phone does not serve
 //   (TCP, when it listens on UDP only) can never be answered, yet the core took it: each such INVITE
 //   rang, and its call, dialog and transaction stayed until the core was destroyed (about 7 KiB for
-//   each, from any host). This version drops such a request, logged. It also answers a new presence
-//   SUBSCRIBE itself, 489 Bad Event: the phone publishes no presence (the absence status goes through
-//   the account server), yet the core accepted every one and kept its subscription for as long as it
-//   ran (3 000 from one sender grew the program by 63 MiB). And it answers 400 to a request whose From,
-//   To, Contact or Refer-To address the core cannot read back from its own text (the stack's reader took
-//   "<sip::1001@host>" and a port of 20 digits, the core's did not, and used the missing address:
-//   a crash). The rest goes on to the stack.
+//   each, from any host). This version drops such a request, logged. It answers a new SUBSCRIBE,
+//   NOTIFY or REFER outside a dialog itself (489, 481, 603): the phone publishes and subscribes to
+//   nothing and is transferred inside calls only, yet the core kept an object for each such request
+//   as long as it ran (3 000 presence SUBSCRIBEs from one sender grew the program by 63 MiB). And it
+//   answers 400 to a request whose From, To, Contact or Refer-To address the core cannot read back
+//   from its own text (the stack's reader took "<sip::1001@host>" and a port of 20 digits, the core's
+//   did not, and used the missing address: a crash). The rest goes on to the stack.
 // - belle_sip_channel_queue_message (belle-sip) queues a message on a channel. A server transaction
 //   whose first response found no channel kept neither a channel nor a response, and resent that
 //   response on that channel when the request came again: the same INVITE sent twice from any host
@@ -58,6 +58,8 @@ struct belle_sip_channel; // a connection or datagram peer of the stack, not in 
 extern "C" {
 belle_sip_server_transaction_t *belle_sip_provider_find_matching_server_transaction(
     belle_sip_provider_t *provider, belle_sip_request_t *request); // exported, not in the public headers
+belle_sip_client_transaction_t *belle_sip_provider_find_matching_pending_subscribe_client_transaction_from_notify_req(
+    belle_sip_provider_t *provider, belle_sip_request_t *request); // likewise
 // liblinphone's reader of address text, exported, declared in its internal headers only.
 SalAddress *sal_address_new(const char *uri);
 void sal_address_unref(SalAddress *address);
@@ -111,18 +113,6 @@ const char *unservedViaTransport(belle_sip_provider_t *provider, belle_sip_messa
     return transport && !belle_sip_provider_get_listening_point(provider, transport) ? transport : nullptr;
 }
 
-// A well-formed SUBSCRIBE to the presence event package that no transaction of the stack has seen
-// yet. A malformed one goes on to the stack, which answers it 400.
-bool isNewPresenceSubscription(belle_sip_provider_t *provider, belle_sip_request_t *request)
-{
-    if (std::strcmp(belle_sip_request_get_method(request), "SUBSCRIBE") != 0
-        || !belle_sip_message_check_headers(BELLE_SIP_MESSAGE(request)))
-        return false;
-    const auto *event = belle_sip_message_get_header_by_type(request, belle_sip_header_event_t);
-    const char *package = event ? belle_sip_header_event_get_package_name(event) : nullptr;
-    return package && strcasecmp(package, "presence") == 0
-        && !belle_sip_provider_find_matching_server_transaction(provider, request);
-}
 
 // Whether the core can read the address of this From or To header back from text, twice, as it does
 // with every request it takes: it makes an address of the header's name and URI, reads that address's
@@ -189,6 +179,41 @@ const char *unreadableAddressHeader(belle_sip_request_t *request)
         return "Refer-To";
     return nullptr;
 }
+
+// The answer the engine gives itself to a well-formed request that would open a dialog of a kind the
+// phone does not serve, or 0 for a request that goes on to the stack (a malformed one too: the stack
+// answers it 400). The core answered each of these and kept an object for it as long as it ran: 3 000
+// presence SUBSCRIBEs grew the engine by 63 MiB, 3 000 NOTIFYs by 19 MiB, 1 500 REFERs by 16 MiB and
+// 1 500 SUBSCRIBEs of another event by 7 MiB, from any host. Requests inside a dialog (a To tag: a
+// transfer's REFER and NOTIFYs) and retransmissions of a request already answered are not this
+// function's.
+int refusalOfNewRequest(belle_sip_provider_t *provider, belle_sip_request_t *request)
+{
+    struct Refusal {
+        const char *method;
+        int status;
+    };
+    static const Refusal kRefusals[] = {
+        {"SUBSCRIBE", 489}, // Bad Event: the phone publishes no event (its absence status goes through the account server)
+        {"NOTIFY", 481},    // no such subscription: the phone subscribes to nothing
+        {"REFER", 603},     // Decline, as the core answered: the phone is transferred inside a call only
+    };
+    const char *method = belle_sip_request_get_method(request);
+    const Refusal *refusal = nullptr;
+    for (const Refusal &candidate : kRefusals)
+        if (std::strcmp(method, candidate.method) == 0)
+            refusal = &candidate;
+    if (!refusal || !belle_sip_message_check_headers(BELLE_SIP_MESSAGE(request)))
+        return 0;
+    const auto *to = belle_sip_message_get_header_by_type(request, belle_sip_header_to_t);
+    if (!to || belle_sip_header_to_get_tag(to) || belle_sip_provider_find_matching_server_transaction(provider, request))
+        return 0;
+    if (std::strcmp(method, "NOTIFY") == 0
+        && belle_sip_provider_find_matching_pending_subscribe_client_transaction_from_notify_req(provider, request))
+        return 0;
+    return refusal->status;
+}
+
 
 } // namespace
 
@@ -260,11 +285,11 @@ void belle_sip_provider_dispatch_message(belle_sip_provider_t *provider, belle_s
             belle_sip_object_unref(message);
             return;
         }
-        if (isNewPresenceSubscription(provider, request)) {
-            // As the stack answers a CANCEL without a call: a transaction of the provider's own,
-            // which answers the SUBSCRIBE's retransmissions too.
+        // As the stack answers a CANCEL without a call: a transaction of the provider's own, which
+        // answers the request's retransmissions too.
+        if (const int refusal = refusalOfNewRequest(provider, request)) {
             belle_sip_server_transaction_t *transaction = belle_sip_provider_create_server_transaction(provider, request);
-            belle_sip_server_transaction_send_response(transaction, belle_sip_response_create_from_request(request, 489));
+            belle_sip_server_transaction_send_response(transaction, belle_sip_response_create_from_request(request, refusal));
             belle_sip_object_unref(message);
             return;
         }

@@ -463,11 +463,16 @@ void TestSipTorture::otherRequests()
     // Chat is off: a MESSAGE is refused before the core's chat code sees it.
     if (method == "MESSAGE")
         QCOMPARE(answer, 501);
-    // The phone has no presence to give: a presence subscription is refused as an unknown event
-    // (the core accepted each and kept it for as long as it ran), so nothing is notified and the
-    // phone never subscribes back.
-    if (method == "SUBSCRIBE" && headers.contains("Event: presence")) {
+    // Outside a dialog the phone serves no subscription, is sent no notification and takes no transfer:
+    // the engine answers these itself (the core kept an object for each as long as it ran).
+    if (method == "NOTIFY")
+        QCOMPARE(answer, 481);
+    if (method == "REFER")
+        QCOMPARE(answer, 603);
+    if (method == "SUBSCRIBE")
         QCOMPARE(answer, 489);
+    // The phone has no presence to give: nothing is notified and it never subscribes back.
+    if (method == "SUBSCRIBE" && headers.contains("Event: presence")) {
         QTest::qWait(1000); // a NOTIFY would follow an accepted SUBSCRIBE at once
         for (const QByteArray &datagram : attacker.received())
             QVERIFY2(!datagram.startsWith("NOTIFY ") && !datagram.startsWith("SUBSCRIBE "), datagram.constData());
