@@ -788,6 +788,14 @@ void TestSipTorture::longLinesOfJunk()
     QCOMPARE(attacker.probe(port, 5000), 200);
     QCOMPARE(m_prober->probe(port, 5000), 200);
     QCOMPARE(m_engine->phone()->phoneRunAble(), 1);
+    // Two requests of 32 KB that the parser skips: each left the next datagram's place behind it, and
+    // the sender's third datagram found 172 bytes of room (its request cut, never answered).
+    RawSipPeer skipped;
+    QByteArray bye = skipped.request("BYE", "skipped@127.0.0.1", port, kUser.toLatin1(), {}, {"X-Long: " + QByteArray(32000, 'x')});
+    bye.insert(int(bye.indexOf("\r\nTo: ")) + 2, "\xb5x: foo\r\n");
+    QVERIFY(skipped.send(bye, port));
+    QVERIFY(skipped.send(bye, port));
+    QCOMPARE(skipped.probe(port, 5000), 200);
     note(QStringLiteral("10 lines of junk"), QByteArray(65000, 'A') + "\r\n", QStringLiteral("the next requests answered"));
 }
 
