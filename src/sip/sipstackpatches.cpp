@@ -113,7 +113,6 @@ const char *unservedViaTransport(belle_sip_provider_t *provider, belle_sip_messa
     return transport && !belle_sip_provider_get_listening_point(provider, transport) ? transport : nullptr;
 }
 
-
 // Whether the core can read the address of this From or To header back from text, twice, as it does
 // with every request it takes: it makes an address of the header's name and URI, reads that address's
 // text into its own address, and that one's text again when it makes the call. The stack's reader
@@ -155,13 +154,11 @@ bool coreReadsText(belle_sip_header_t *header)
     return address != nullptr;
 }
 
-// The request's From, To, Contact or Refer-To header whose address the core cannot read back, or null. A request that
-// lacks a mandatory header is not this function's: the stack answers it 400.
+// The well-formed request's From, To, Contact or Refer-To header whose address the core cannot read
+// back, or null.
 const char *unreadableAddressHeader(belle_sip_request_t *request)
 {
     auto *message = BELLE_SIP_MESSAGE(request);
-    if (!belle_sip_message_check_headers(message))
-        return nullptr;
     auto *from = belle_sip_message_get_header_by_type(message, belle_sip_header_from_t);
     if (from && !coreReadsBack(BELLE_SIP_HEADER_ADDRESS(from)))
         return "From";
@@ -181,8 +178,7 @@ const char *unreadableAddressHeader(belle_sip_request_t *request)
 }
 
 // The answer the engine gives itself to a well-formed request that would open a dialog of a kind the
-// phone does not serve, or 0 for a request that goes on to the stack (a malformed one too: the stack
-// answers it 400). The core answered each of these and kept an object for it as long as it ran: 3 000
+// phone does not serve, or 0 for a request that goes on to the stack. The core answered each of these and kept an object for it as long as it ran: 3 000
 // presence SUBSCRIBEs grew the engine by 63 MiB, 3 000 NOTIFYs by 19 MiB, 1 500 REFERs by 16 MiB and
 // 1 500 SUBSCRIBEs of another event by 7 MiB, from any host. Requests inside a dialog (a To tag: a
 // transfer's REFER and NOTIFYs) and retransmissions of a request already answered are not this
@@ -203,7 +199,7 @@ int refusalOfNewRequest(belle_sip_provider_t *provider, belle_sip_request_t *req
     for (const Refusal &candidate : kRefusals)
         if (std::strcmp(method, candidate.method) == 0)
             refusal = &candidate;
-    if (!refusal || !belle_sip_message_check_headers(BELLE_SIP_MESSAGE(request)))
+    if (!refusal)
         return 0;
     const auto *to = belle_sip_message_get_header_by_type(request, belle_sip_header_to_t);
     if (!to || belle_sip_header_to_get_tag(to) || belle_sip_provider_find_matching_server_transaction(provider, request))
@@ -276,7 +272,9 @@ void belle_sip_provider_dispatch_message(belle_sip_provider_t *provider, belle_s
             return;
         }
         auto *request = BELLE_SIP_REQUEST(message);
-        if (const char *header = unreadableAddressHeader(request)) {
+        // A request that lacks a mandatory header goes on as it is: the stack answers it 400.
+        const bool wellFormed = belle_sip_message_check_headers(message);
+        if (const char *header = wellFormed ? unreadableAddressHeader(request) : nullptr) {
             // 400, as the stack answers a request it cannot read; an ACK gets no answer.
             bctbx_warning("Request [%p] refused: the core cannot read its %s address back",
                           static_cast<void *>(message), header);
@@ -287,7 +285,7 @@ void belle_sip_provider_dispatch_message(belle_sip_provider_t *provider, belle_s
         }
         // As the stack answers a CANCEL without a call: a transaction of the provider's own, which
         // answers the request's retransmissions too.
-        if (const int refusal = refusalOfNewRequest(provider, request)) {
+        if (const int refusal = wellFormed ? refusalOfNewRequest(provider, request) : 0) {
             belle_sip_server_transaction_t *transaction = belle_sip_provider_create_server_transaction(provider, request);
             belle_sip_server_transaction_send_response(transaction, belle_sip_response_create_from_request(request, refusal));
             belle_sip_object_unref(message);
