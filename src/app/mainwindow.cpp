@@ -11,10 +11,10 @@
 #include "platform/mpriscallkeys.h"
 #include "platform/registryvalues.h"
 #include "platform/themesource.h"
+#include "session/callsession.h"
 #include "serviceconfig.h"
 #include "sip/devicerules.h"
 #include "sip/sipphone.h"
-#include "sip/transferpagehost.h"
 #include "storage/settingkeys.h"
 #include "storage/utility.h"
 #include "views/calls/oncallview.h"
@@ -55,16 +55,6 @@ const QString kTermsScreen = QStringLiteral("termsview");
 const QString kLoginScreen = QStringLiteral("loginview");
 const QString kWebScreen = QStringLiteral("webview");
 const QString kMainScreen = QStringLiteral("MainFram"); // the stored keys have always been spelled so
-
-// The engine reaches the transfer-in-progress switch through this object (queued, GUI thread).
-class TransferPageSwitch : public TransferPageHost {
-public:
-    explicit TransferPageSwitch(MainWindow *window) : TransferPageHost(window), m_window(window) {}
-    void showTransferInProgressPage() override { m_window->showTransferPage(); }
-
-private:
-    MainWindow *m_window;
-};
 } // namespace
 
 MainWindow::MainWindow(Logger *logger, QWidget *parent) : QMainWindow(parent), m_logger(logger)
@@ -81,8 +71,7 @@ MainWindow::MainWindow(Logger *logger, QWidget *parent) : QMainWindow(parent), m
     }
     SipPhone::configure(m_settings, engineOptions());
     SipPhone *engine = SipPhone::instance();
-    m_transferPageHost = new TransferPageSwitch(this);
-    engine->setTransferPageHost(m_transferPageHost);
+    m_calls = new CallSession(engine, this);
     createTrayIcon();
 
     m_stack = new QStackedWidget(this);
@@ -95,15 +84,15 @@ MainWindow::MainWindow(Logger *logger, QWidget *parent) : QMainWindow(parent), m
     m_contextMenu = new QMenu(this);
     m_contextMenu->addAction(m_exitAction);
 
-    connect(engine, &SipPhone::signal_call_incoming, this, &MainWindow::slot_call_incoming);
-    connect(engine, &SipPhone::signal_call_outcoming, this, &MainWindow::slot_call_outcoming);
-    connect(engine, &SipPhone::signal_LinphoneCallUpdate, this, &MainWindow::slot_LinphoneCallUpdate);
+    connect(m_calls, &CallSession::callIncoming, this, &MainWindow::slot_call_incoming);
+    connect(m_calls, &CallSession::callOutgoing, this, &MainWindow::slot_call_outcoming);
+    connect(m_calls, &CallSession::consultationStarted, this, &MainWindow::showTransferPage);
+    connect(m_calls, &CallSession::transferSucceeded, this, &MainWindow::showTransferDone);
     // The headset's call button and the media keys follow the engine's calls and act through the
     // in-call page's buttons.
     m_mediaKeys = new MprisCallKeys(this);
-    connect(engine, &SipPhone::signal_LinphoneCallUpdate, m_mediaKeys, [this, engine] {
-        const bool ringing = engine->isIncomingRinging();
-        m_mediaKeys->setCall(ringing, !ringing && !engine->isIdle());
+    connect(m_calls, &CallSession::callChanged, m_mediaKeys, [this] {
+        m_mediaKeys->setCall(m_calls->isRinging(), m_calls->inCall());
     });
     connect(m_mediaKeys, &MprisCallKeys::answerPressed, this, [this] {
         if (OnCallView *page = m_popup ? m_popup->onCallView() : nullptr)
@@ -357,7 +346,7 @@ void MainWindow::checkVersionChange()
 PopupWindow *MainWindow::ensurePopupWindow()
 {
     if (!m_popup) {
-        m_popup = new PopupWindow(m_settings, m_config);
+        m_popup = new PopupWindow(m_calls, m_settings, m_config);
         if (g_SipPhone)
             g_SipPhone->setCallSoundSink(m_popup->callSoundPlayer());
         connect(this, &MainWindow::signal_audio_devices_changed, m_popup, &PopupWindow::slot_audio_devices_changed);
@@ -446,19 +435,12 @@ void MainWindow::slot_call_outcoming()
     change_to_onCallView(true);
 }
 
-void MainWindow::slot_LinphoneCallUpdate(QMap<QString, QString> params)
+// The far end reported the transfer accepted (blind) or done (attended).
+void MainWindow::showTransferDone(const QString &targetName)
 {
-    const QString special = params.value(QStringLiteral("special_message"));
-    const QString message = params.value(QStringLiteral("message"));
-    if (special.isEmpty())
-        return;
-    writeLog(QStringLiteral("[MainWindow] slot_LinphoneCallUpdate special_message:") + special);
-    if (special != QLatin1String("transfer end"))
-        return;
-    if (g_SipPhone)
-        g_SipPhone->transferProcessing = false;
+    writeLog(QStringLiteral("[MainWindow] transfer done: ") + targetName);
     QMessageBox box(QMessageBox::Information, QStringLiteral("確認"),
-                    message + QStringLiteral("に転送しました   "), QMessageBox::Yes);
+                    targetName + QStringLiteral("に転送しました   "), QMessageBox::Yes);
     box.setTextFormat(Qt::PlainText); // the name comes from the directory or the far end
     box.setWindowFlags(Qt::WindowStaysOnTopHint);
     box.setWindowIcon(QIcon(QStringLiteral(":/images/zezadaradezed.ico")));

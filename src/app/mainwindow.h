@@ -24,7 +24,7 @@ class QStackedWidget;
 class QTimer;
 class SettingData;
 class TermsView;
-class TransferPageHost;
+class CallSession;
 class SignInWebScreen;
 
 // The program's hub: owns the settings store and account-server client, the configuration file
@@ -73,6 +73,9 @@ public:
     void setPopupWindowStayTop(bool on);
     void hidePopupWindow();
     void showTransferPage();
+    // The confirmation of a transfer the far end reported accepted or done.
+    void showTransferDone(const QString &targetName);
+    CallSession *callSession() const { return m_calls; }
 
     void writeLog(const QString &text, int level = 1);
     bool isSystemDarkMode() const;
@@ -102,7 +105,6 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void slot_right_menu_exit_clicked();
-    void slot_LinphoneCallUpdate(QMap<QString, QString> params);
     void slot_audio_output_changed();
     void slot_audio_input_changed();
     void slot_darkmode_timer();
@@ -152,5 +154,5 @@ private:
     QAction *m_exitAction;
     QTimer *m_deviceTimer;
     QTimer *m_darkModeTimer;
-    TransferPageHost *m_transferPageHost;
+    CallSession *m_calls = nullptr;
 };

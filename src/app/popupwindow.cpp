@@ -4,7 +4,7 @@
 #include "app/callsoundplayer.h"
 #include "app/windowsizememory.h"
 #include "sip/keytoneplayer.h"
-#include "sip/sipphone.h"
+#include "session/callsession.h"
 #include "storage/utility.h"
 #include "views/calls/dialerview.h"
 #include "views/calls/oncalldialerview.h"
@@ -34,8 +34,8 @@ const QString kTransferAddress = QStringLiteral("transferaddress");
 const QString kTransfer = QStringLiteral("transfer");
 } // namespace
 
-PopupWindow::PopupWindow(SettingData *settings, QSettings *config, QWidget *parent)
-    : QQuickWidget(parent), m_settings(settings), m_config(config)
+PopupWindow::PopupWindow(CallSession *calls, SettingData *settings, QSettings *config, QWidget *parent)
+    : QQuickWidget(parent), m_calls(calls), m_settings(settings), m_config(config)
 {
     for (const char *key : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "star", "0", "pound"})
         m_keyToneFiles << QStringLiteral("./share/sounds/win-dtmf-%1.wav").arg(QLatin1String(key));
@@ -66,15 +66,15 @@ QWidget *PopupWindow::page(const QString &name)
         return existing;
     QWidget *created = nullptr;
     if (name == kDialer)
-        created = new DialerView(this, this);
+        created = new DialerView(this, m_calls, m_settings, this);
     else if (name == kOnCall)
-        created = new OnCallView(this, this);
+        created = new OnCallView(this, m_calls, m_settings, this);
     else if (name == kOnCallDialer)
-        created = new OnCallDialerView(this, this);
+        created = new OnCallDialerView(this, m_calls, this);
     else if (name == kTransferAddress)
-        created = new TransfereAddressView(this, m_settings, g_SipPhone, this);
+        created = new TransfereAddressView(this, m_settings, m_calls, this);
     else if (name == kTransfer)
-        created = new OnTransferView(this, g_SipPhone, this);
+        created = new OnTransferView(this, m_calls, this);
     else
         return nullptr;
     created->setObjectName(name);
@@ -187,14 +187,14 @@ void PopupWindow::slot_audio_devices_changed()
 void PopupWindow::closeEvent(QCloseEvent *event)
 {
     WindowSizeMemory::store(m_config, kSizeName, size());
-    // Closing ends the call in progress: the consultation call if there is one (the engine serves the
-    // hang-up that way; the held caller stays held), else the current call, declined while it rings.
-    // One page posts the one hang-up: a second post served in a later engine turn would end the held
-    // caller too. The transfer page goes first, then the in-call page empties itself.
+    // Closing ends the call in progress: the transfer page's consultation call if it is still up (the
+    // held caller stays held), else the current call, declined while it rings. One page ends the one
+    // call: a second hang-up served in a later engine turn would end the held caller too. The transfer
+    // page goes first, then the in-call page empties itself.
     const bool hungUp = onTransferView() && onTransferView()->windowClosed();
     if (OnCallView *onCall = onCallView())
         onCall->windowClosed(!hungUp);
-    else if (!hungUp && g_SipPhone && !g_SipPhone->isIdle())
-        g_SipPhone->requestHangup(3);
+    else if (!hungUp && m_calls)
+        m_calls->hangUp();
     event->accept();
 }

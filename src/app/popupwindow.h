@@ -3,6 +3,7 @@
 #include <QQuickWidget>
 #include <QStringList>
 
+class CallSession;
 class CallSoundPlayer;
 class DialerView;
 class KeyTonePlayer;
@@ -22,7 +23,7 @@ class TransfereAddressView;
 class PopupWindow : public QQuickWidget {
     Q_OBJECT
 public:
-    explicit PopupWindow(SettingData *settings, QSettings *config, QWidget *parent = nullptr);
+    PopupWindow(CallSession *calls, SettingData *settings, QSettings *config, QWidget *parent = nullptr);
     ~PopupWindow() override;
 
     void showDialer();
@@ -62,6 +63,7 @@ private:
     void showPage(const QString &name);
 
     QStringList m_keyToneFiles;
+    CallSession *m_calls;
     SettingData *m_settings;
     QSettings *m_config;
     QStackedWidget *m_stack;

@@ -24,3 +24,10 @@ void CallInfo::release(LinphoneCall *call)
         delete info;
     }
 }
+
+quint64 CallInfo::nextId()
+{
+    // Engine thread only (records are made there), so a plain counter suffices.
+    static quint64 last = 0;
+    return ++last;
+}

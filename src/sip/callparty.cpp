@@ -2,9 +2,7 @@
 
 #include "sip/callerheader.h"
 #include "sip/callinfo.h"
-#include "sip/callupdateevent.h"
 #include "sip/remoteaddress.h"
-#include "sip/sipphone.h"
 #include "sip/sipphonetexts.h"
 #include "storage/utility.h"
 
@@ -24,12 +22,14 @@ bool takeParsed(QString &value, const QString &parsed)
     return true;
 }
 
-// Engine thread, inside a task: reads the party and writes the caller header's values back.
-CallParty resolve(LinphoneCall *call)
+} // namespace
+
+CallParty CallParty::of(LinphoneCall *call, const CallerHeader *parsed)
 {
+    CallInfo *info = CallInfo::ensure(call);
+    if (info->party)
+        return *info->party;
     CallParty party;
-    party.handle = CallUpdateEvent::handleText(call);
-    party.state = int(linphone_call_get_state(call));
 
     // The core hands out its own remote address object; the engine's call-state handling writes the
     // caller's name onto it the same way, so every screen reads one version of the party.
@@ -44,7 +44,7 @@ CallParty resolve(LinphoneCall *call)
     }
 
     if (const LinphoneCallParams *params = linphone_call_get_remote_params(call)) {
-        const CallerHeader caller = parseCallerHeader(params);
+        const CallerHeader caller = parsed ? *parsed : parseCallerHeader(params);
         party.uniqueId = QString::fromUtf8(
             linphone_call_params_get_custom_header(params, SipPhoneTexts::uniqueIdHeader.constData()));
         if (takeParsed(party.name, caller.name) && remote)
@@ -59,36 +59,9 @@ CallParty resolve(LinphoneCall *call)
             RemoteAddress::setHeader(remote, kScenarioNameHeader, party.scenarioName);
     }
 
-    if (CallInfo *info = CallInfo::of(call)) {
-        info->shownNumber = party.number;
-        if (!party.uniqueId.isEmpty())
-            info->uniqueId = party.uniqueId;
-    }
+    info->shownNumber = party.number;
+    if (!party.uniqueId.isEmpty())
+        info->uniqueId = party.uniqueId;
+    info->party = party;
     return party;
-}
-} // namespace
-
-QFuture<std::optional<CallParty>> CallParty::ofCurrentCall(SipPhone *phone)
-{
-    if (!phone || phone->phoneRunAble() == -1)
-        return QtFuture::makeReadyFuture(std::optional<CallParty>());
-    return phone->runOnEngineAsync([phone]() -> std::optional<CallParty> {
-        LinphoneCall *call = phone->callSlots().current();
-        if (!call)
-            return std::nullopt;
-        return resolve(call);
-    });
-}
-
-void CallParty::ofTransferCall(SipPhone *phone, QObject *context, std::function<void(std::optional<CallParty>)> done)
-{
-    if (!phone || phone->phoneRunAble() == -1)
-        return;
-    const QPointer<QObject> receiver(context);
-    phone->postToEngine([phone, receiver, done = std::move(done)] {
-        std::optional<CallParty> party;
-        if (LinphoneCall *call = phone->callSlots().transfer())
-            party = resolve(call);
-        phone->postToGui(receiver, [done, party] { done(party); });
-    });
 }

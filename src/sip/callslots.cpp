@@ -9,7 +9,7 @@ EngineSnapshot::Slot viewOf(LinphoneCall *call)
 {
     EngineSnapshot::Slot slot;
     if (call) {
-        slot.handle = reinterpret_cast<quintptr>(call);
+        slot.handle = CallInfo::idOf(call);
         slot.state = linphone_call_get_state(call);
         slot.incoming = linphone_call_get_dir(call) == LinphoneCallIncoming;
     }

@@ -35,45 +35,71 @@ CallStateHandler::CallStateHandler(CallSlots &callSlots, EngineSnapshot &snapsho
 
 CallStateHandler::Outcome CallStateHandler::handle(LinphoneCall *call, LinphoneCallState state, const char *message)
 {
-    CallInfo::ensure(call);
     Outcome outcome;
-    Status status;
+    CallEvent &event = outcome.event;
+    // Read before the call may leave its slot (which frees its record).
+    event.call = CallInfo::idOf(call);
+    bool described = true; // a call turned away as busy gets no party
 
     switch (state) {
     case LinphoneCallStateIncomingReceived:
         writeLog(logIncomingReceived);
-        onIncomingReceived(call, outcome);
+        described = onIncomingReceived(call, outcome);
+        event.phase = CallEvent::Phase::Incoming;
         break;
     case LinphoneCallStateOutgoingInit:
         writeLog(logOutgoingInit);
-        onOutgoingInit(status, outcome, call);
+        onOutgoingInit(outcome, call);
+        event.phase = CallEvent::Phase::Outgoing;
+        break;
+    case LinphoneCallStateOutgoingProgress:
+    case LinphoneCallStateOutgoingRinging:
+    case LinphoneCallStateOutgoingEarlyMedia:
+        writeLog(logStatePrefix + QString::number(int(state)));
+        event.phase = CallEvent::Phase::Outgoing;
         break;
     case LinphoneCallStateStreamsRunning:
         writeLog(logStreamsRunning);
-        status.phonestatus = slotText(call, statusTalking, statusTransferTalking, true);
+        if (legOf(call) == CallEvent::Leg::None)
+            writeLog(logNotMatchCall);
+        event.phase = CallEvent::Phase::Talking;
         stopLoopingSound();
         break;
     case LinphoneCallStatePaused:
         writeLog(logPaused);
-        status.phonestatus = slotText(call, statusHeld, statusTransferHeld);
+        event.phase = CallEvent::Phase::Held;
         if (call == m_slots.current())
             playSound(holdSound, CallSoundSink::LoopForever);
         break;
     case LinphoneCallStatePausedByRemote:
         writeLog(logPausedByRemote);
-        status.phonestatus = slotText(call, statusHeldByRemote, statusTransferHeldByRemote);
+        event.phase = CallEvent::Phase::HeldByRemote;
         break;
     case LinphoneCallStateEnd:
     case LinphoneCallStateError:
     case LinphoneCallStateReleased:
         writeLog(state == LinphoneCallStateEnd ? logEnd : logReleased);
         stopLoopingSound();
-        onEnded(call, status);
+        event.phase = CallEvent::Phase::Ended;
+        event.leg = legOf(call);
+        onEnded(call, event);
+        described = false;
         break;
     default:
         writeLog(logStatePrefix + QString::number(int(state)));
         break;
     }
+
+    event.kind = CallEvent::Kind::State;
+    event.state = int(state);
+    event.message = QString::fromUtf8(message);
+    event.incoming = linphone_call_get_dir(call) == LinphoneCallIncoming;
+    if (event.phase != CallEvent::Phase::Ended)
+        event.leg = legOf(call);
+    if (const CallInfo *info = CallInfo::of(call); info && info->party)
+        event.party = *info->party;
+    else if (described)
+        event.party = CallParty::of(call);
 
     // Released is the core's last word on a call: a record attached after the call left its slot
     // (or to a call that never had one, such as a call declined as busy) is freed here.
@@ -81,18 +107,38 @@ CallStateHandler::Outcome CallStateHandler::handle(LinphoneCall *call, LinphoneC
         CallInfo::release(call);
 
     m_slots.publish(m_snapshot);
-    outcome.event = CallUpdateEvent::make(call, state, message, status.phonestatus, status.specialMessage);
     return outcome;
 }
 
-void CallStateHandler::onIncomingReceived(LinphoneCall *call, Outcome &outcome)
+CallEvent CallStateHandler::describe(LinphoneCall *call, CallEvent::Kind kind) const
+{
+    CallEvent event;
+    event.kind = kind;
+    event.call = CallInfo::idOf(call);
+    event.state = int(linphone_call_get_state(call));
+    event.leg = legOf(call);
+    event.incoming = linphone_call_get_dir(call) == LinphoneCallIncoming;
+    event.party = CallParty::of(call);
+    return event;
+}
+
+CallEvent::Leg CallStateHandler::legOf(LinphoneCall *call) const
+{
+    if (call == m_slots.current())
+        return CallEvent::Leg::Current;
+    if (call == m_slots.transfer())
+        return CallEvent::Leg::Transfer;
+    return CallEvent::Leg::None;
+}
+
+bool CallStateHandler::onIncomingReceived(LinphoneCall *call, Outcome &outcome)
 {
     if (m_slots.anyInUse()) {
         writeLog(logBusyDecline);
         // The core may report the declined call's end from inside this call; nothing of the call's
         // record is touched afterwards.
         linphone_call_decline(call, LinphoneReasonBusy);
-        return;
+        return false;
     }
     m_slots.takeCurrent(call);
 
@@ -105,8 +151,9 @@ void CallStateHandler::onIncomingReceived(LinphoneCall *call, Outcome &outcome)
     QString displayText = Utility::displayText(remoteDisplay, remoteUser);
 
     const LinphoneCallParams *params = linphone_call_get_remote_params(call);
+    CallerHeader caller;
     if (params) {
-        const CallerHeader caller = parseCallerHeader(params);
+        caller = parseCallerHeader(params);
         // The parser's placeholder for a missing name is no name: the SIP display text stays.
         if (!caller.name.isEmpty() && caller.name != unknownCaller) {
             displayText = caller.name;
@@ -136,22 +183,23 @@ void CallStateHandler::onIncomingReceived(LinphoneCall *call, Outcome &outcome)
 
     writeLog(logIncomingCallId.arg(info->callIdentifier));
     writeLog(logCallerNumber.arg(info->callerNumber));
+    // The party is read here, from the header just parsed: the caller header is parsed once a call.
+    CallParty::of(call, params ? &caller : nullptr);
     outcome.incomingTaken = true;
+    return true;
 }
 
-void CallStateHandler::onOutgoingInit(Status &status, Outcome &outcome, LinphoneCall *call)
+void CallStateHandler::onOutgoingInit(Outcome &outcome, LinphoneCall *call)
 {
+    // Placing the consultation call puts it into the transfer slot once the invite returns (the engine
+    // then reports it as Slotted).
     if (!m_slots.current()) {
         m_slots.takeCurrent(call);
         outcome.outgoingTaken = true;
-        status.phonestatus = statusCalling;
-    } else if (!m_slots.transfer()) {
-        // Placing the consultation call puts it into the transfer slot once the invite returns.
-        status.phonestatus = statusTransferCalling;
     }
 }
 
-void CallStateHandler::onEnded(LinphoneCall *call, Status &status)
+void CallStateHandler::onEnded(LinphoneCall *call, CallEvent &event)
 {
     if (call == m_slots.current()) {
         writeLog(logCurrentCallEnd);
@@ -169,28 +217,16 @@ void CallStateHandler::onEnded(LinphoneCall *call, Status &status)
                 break;
             }
             if (noTransferCall)
-                status.specialMessage = currentCallReleased;
+                event.release = CallEvent::Release::CurrentCall;
         } else {
             writeLog(logCallerLeftDuringTransfer);
-            status.specialMessage = inTransferCurrentCallReleased;
+            event.release = CallEvent::Release::CurrentCallDuringTransfer;
         }
         m_slots.releaseCurrent();
     } else if (call == m_slots.transfer()) {
-        status.specialMessage = m_slots.current() ? transferCallReleased : currentCallReleased;
+        event.release = m_slots.current() ? CallEvent::Release::TransferCall : CallEvent::Release::CurrentCall;
         m_slots.releaseTransfer();
     }
-}
-
-QString CallStateHandler::slotText(LinphoneCall *call, const QString &forCurrent, const QString &forTransfer,
-                                   bool logMismatch) const
-{
-    if (call == m_slots.current())
-        return forCurrent;
-    if (call == m_slots.transfer())
-        return forTransfer;
-    if (logMismatch)
-        writeLog(logNotMatchCall);
-    return {};
 }
 
 void CallStateHandler::playSound(const QString &file, int loops) const

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sip/callsoundsink.h"
-#include "sip/callupdateevent.h"
+#include "sip/callevent.h"
 #include "sip/guitarget.h"
 
 #include <QRegularExpression>
@@ -16,14 +16,14 @@ bool worthRedialling(const QString &number);
 
 // The engine's reaction to every call-state change the core reports: keeps the two call slots,
 // turns a second incoming call away as busy, reads the PBX's caller headers into the call's CallInfo,
-// drives the popup window's call sounds and builds the call-update event. SipPhone emits the signals
-// from the outcome.
+// drives the popup window's call sounds and builds the call event. SipPhone emits the signals from the
+// outcome.
 //
 // Thread: engine only (the core's callbacks run inside its iteration there).
 class CallStateHandler {
 public:
     struct Outcome {
-        CallUpdate event;
+        CallEvent event;
         bool incomingTaken = false; // an incoming call took the current slot
         bool outgoingTaken = false; // an outgoing call took the current slot
     };
@@ -31,20 +31,16 @@ public:
     CallStateHandler(CallSlots &callSlots, EngineSnapshot &snapshot, const GuiTarget<CallSoundSink> &sounds);
 
     Outcome handle(LinphoneCall *call, LinphoneCallState state, const char *message);
+    // The event of a call as it stands now (its slot, state and party), with the given kind: the
+    // consultation call's arrival in the transfer slot, a transfer report.
+    CallEvent describe(LinphoneCall *call, CallEvent::Kind kind) const;
 
 private:
-    struct Status {
-        QString phonestatus;
-        QString specialMessage;
-    };
-
-    void onIncomingReceived(LinphoneCall *call, Outcome &outcome);
-    void onOutgoingInit(Status &status, Outcome &outcome, LinphoneCall *call);
-    void onEnded(LinphoneCall *call, Status &status);
-    // The text for the call's slot: forCurrent, forTransfer, or empty (logging when in neither and
-    // `logMismatch` is set).
-    QString slotText(LinphoneCall *call, const QString &forCurrent, const QString &forTransfer,
-                     bool logMismatch = false) const;
+    // Returns false when the call was turned away (busy): it gets no slot and no party.
+    bool onIncomingReceived(LinphoneCall *call, Outcome &outcome);
+    void onOutgoingInit(Outcome &outcome, LinphoneCall *call);
+    void onEnded(LinphoneCall *call, CallEvent &event);
+    CallEvent::Leg legOf(LinphoneCall *call) const;
     void playSound(const QString &file, int loops) const;
     void stopLoopingSound() const;
 

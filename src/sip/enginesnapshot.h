@@ -11,7 +11,7 @@
 class EngineSnapshot {
 public:
     struct Slot {
-        quintptr handle = 0;   // the call's handle, 0 when the slot is empty
+        quint64 handle = 0;    // the call's id (CallInfo::id), 0 when the slot is empty
         int state = 0;         // LinphoneCallState of the call
         bool incoming = false;
     };

@@ -34,6 +34,9 @@ constexpr int kFinishCallsMs = 2000;
 constexpr int kCallLoopWaitMs = 20;
 constexpr int kSocketScanMs = 5000;
 constexpr int kIdleChannelSeconds = 60;
+// A blind transfer's leg is ended once the far end reports on the REFER; one that accepted it without a
+// report by then has taken the caller over.
+constexpr int kBlindTransferAnswerMs = 4000;
 
 bool isEndState(LinphoneCall *call)
 {
@@ -82,7 +85,7 @@ SipPhone::SipPhone(SettingsStore *settings, const SipPhoneOptions &options, QObj
     , m_options(options)
     , m_callStates(m_slots, m_snapshot, m_sounds)
 {
-    CallUpdateEvent::registerMetaType();
+    CallEvent::registerMetaType();
     if (m_options.programDir.isEmpty())
         m_options.programDir = QDir::currentPath();
     if (m_options.dataDir.isEmpty())
@@ -161,11 +164,11 @@ int SipPhone::transferCallHoldState() const
     return holdStateOf(m_snapshot.get().transfer);
 }
 
-std::optional<CallInfo> SipPhone::callInfo(const QString &callHandle)
+std::optional<CallInfo> SipPhone::callInfo(quint64 callHandle)
 {
     return runOnEngine([this, callHandle]() -> std::optional<CallInfo> {
         for (LinphoneCall *call : {m_slots.current(), m_slots.transfer()}) {
-            if (call && CallUpdateEvent::handleText(call) == callHandle) {
+            if (call && CallInfo::idOf(call) == callHandle) {
                 if (const CallInfo *info = CallInfo::of(call))
                     return *info;
             }
@@ -310,6 +313,7 @@ void SipPhone::createCore()
     LinphoneCoreCbs *cbs = linphone_factory_create_core_cbs(factory);
     linphone_core_cbs_set_call_state_changed(cbs, &SipPhone::onCallStateChanged);
     linphone_core_cbs_set_registration_state_changed(cbs, &SipPhone::onRegistrationStateChanged);
+    linphone_core_cbs_set_transfer_state_changed(cbs, &SipPhone::onTransferStateChanged);
     linphone_core_cbs_set_user_data(cbs, this);
     linphone_core_add_callbacks(m_core, cbs);
     linphone_core_cbs_unref(cbs);
@@ -396,6 +400,7 @@ void SipPhone::run()
         serveRequests();
         runTasks(m_mailbox.takeTasks(), true);
         m_tones->afterTurn(); // the ringtone once the 180 is out, the end tone once no call is left
+        finishBlindTransfer(false);
         const EngineMailbox::Wake wake = m_mailbox.waitForWork(loopWaitMs(), sockets);
         // Scanned again when a socket went, and now and then in case the core replaced one and its
         // descriptor number went to something else.
@@ -590,8 +595,8 @@ void SipPhone::serveAttendedTransfer()
     LinphoneCall *current = m_slots.current();
     LinphoneCall *transfer = m_slots.transfer();
     if (current && transfer) {
-        qDebug() << "current:" << CallUpdateEvent::handleText(current);
-        qDebug() << "transfer:" << CallUpdateEvent::handleText(transfer);
+        qDebug() << "current:" << CallEvent::handleText(current);
+        qDebug() << "transfer:" << CallEvent::handleText(transfer);
         linphone_call_transfer_to_another(current, transfer);
     }
     m_slots.setTransferExecuted();
@@ -612,8 +617,10 @@ void SipPhone::serveBlindTransfer(LinphoneAddress *target)
             // hang up on the caller without handing them over.
             writeLog(logBlindTransferNotSent.arg(stateName));
         } else {
-            writeLog(logBlindTransfer);
-            linphone_call_terminate(current);
+            // Our leg ends once the far end has answered the REFER (finishBlindTransfer): a BYE sent
+            // while the REFER waits for its answer is sent again by the stack when the answer comes.
+            m_blindTransferCall = current;
+            m_blindTransferSince.start();
             sent = true;
         }
     }
@@ -621,6 +628,50 @@ void SipPhone::serveBlindTransfer(LinphoneAddress *target)
     if (target)
         linphone_address_unref(target);
     Q_EMIT signal_blindTransferResult(sent);
+}
+
+void SipPhone::finishBlindTransfer(bool answered)
+{
+    LinphoneCall *call = m_blindTransferCall;
+    if (!call || (!answered && m_blindTransferSince.elapsed() < kBlindTransferAnswerMs))
+        return;
+    m_blindTransferCall = nullptr;
+    if (call != m_slots.current() || isEndState(call))
+        return;
+    writeLog(logBlindTransfer);
+    linphone_call_terminate(call);
+    m_slots.publish(m_snapshot);
+}
+
+void SipPhone::hangUpCall(quint64 callHandle, int reason)
+{
+    postToEngine([this, callHandle, reason] {
+        const bool transferLeg = m_slots.transfer() && CallInfo::idOf(m_slots.transfer()) == callHandle;
+        LinphoneCall *call = transferLeg ? m_slots.transfer() : m_slots.current();
+        if (!call || CallInfo::idOf(call) != callHandle || isEndState(call))
+            return;
+        writeLog(logHangup);
+        if (linphone_call_get_dir(call) == LinphoneCallIncoming
+            && linphone_call_get_state(call) == LinphoneCallStateIncomingReceived) {
+            writeLog(logDeclineCurrentCall);
+            linphone_call_decline(call, LinphoneReason(reason));
+        } else {
+            writeLog(transferLeg ? logTerminateTransferCall : logTerminateCurrentCall);
+            linphone_call_terminate(call);
+        }
+        m_slots.publish(m_snapshot);
+    });
+}
+
+void SipPhone::resumeCurrentCall()
+{
+    postToEngine([this] {
+        LinphoneCall *call = m_slots.current();
+        if (call && linphone_call_get_state(call) == LinphoneCallStatePaused) {
+            linphone_call_resume(call);
+            m_slots.publish(m_snapshot);
+        }
+    });
 }
 
 void SipPhone::serveReRegister()
@@ -647,6 +698,12 @@ void SipPhone::onCallStateChanged(LinphoneCore *core, LinphoneCall *call, Linpho
         self->sip_call_state_changed(call, state, message);
 }
 
+void SipPhone::onTransferStateChanged(LinphoneCore *core, LinphoneCall *call, LinphoneCallState state)
+{
+    if (SipPhone *self = ownerOf(core))
+        self->transfer_state_changed(call, state);
+}
+
 void SipPhone::onRegistrationStateChanged(LinphoneCore *core, LinphoneProxyConfig *, LinphoneRegistrationState state,
                                           const char *message)
 {
@@ -664,7 +721,52 @@ void SipPhone::sip_call_state_changed(LinphoneCall *call, LinphoneCallState stat
         Q_EMIT signal_call_incoming();
     if (outcome.outgoingTaken)
         Q_EMIT signal_call_outcoming();
-    Q_EMIT signal_LinphoneCallUpdate(outcome.event);
+    if (call == m_blindTransferCall && outcome.event.ended())
+        m_blindTransferCall = nullptr;
+    Q_EMIT signal_callEvent(outcome.event);
+}
+
+// The far end's reports on a REFER we sent (its refusal, the NOTIFYs' sipfrag), for the call whose
+// transfer it is. The core ends that call itself on a 2xx report.
+void SipPhone::transfer_state_changed(LinphoneCall *call, LinphoneCallState state)
+{
+    assertEngineThread();
+    CallEvent::Transfer report = CallEvent::Transfer::Failed;
+    switch (state) {
+    case LinphoneCallStateOutgoingInit:
+        return; // our own REFER going out
+    case LinphoneCallStateOutgoingProgress:
+    case LinphoneCallStateOutgoingRinging:
+    case LinphoneCallStateOutgoingEarlyMedia:
+        report = CallEvent::Transfer::Trying;
+        break;
+    case LinphoneCallStateConnected:
+    case LinphoneCallStateStreamsRunning:
+        report = CallEvent::Transfer::Done;
+        break;
+    default:
+        break;
+    }
+    writeLog(logTransferState.arg(QString::fromUtf8(linphone_call_state_to_string(state))));
+    CallEvent event = m_callStates.describe(call, CallEvent::Kind::Transfer);
+    event.state = int(state);
+    event.transfer = report;
+    if (call == m_blindTransferCall) {
+        if (report == CallEvent::Transfer::Trying)
+            finishBlindTransfer(true);
+        else
+            m_blindTransferCall = nullptr; // refused: the caller stays; done: the core ends the leg
+    } else if (report == CallEvent::Transfer::Done && call == m_slots.current()) {
+        // An attended transfer the far ends report as done: the caller's leg is ended by the core; the
+        // consultation leg is ours to end unless the target already did (following the Replaces).
+        LinphoneCall *consultation = m_slots.transfer();
+        if (consultation && !isEndState(consultation)) {
+            writeLog(logTerminateTransferCall);
+            linphone_call_terminate(consultation);
+        }
+    }
+    m_slots.publish(m_snapshot);
+    Q_EMIT signal_callEvent(event);
 }
 
 void SipPhone::registration_state_changed(LinphoneRegistrationState state, const char *message)

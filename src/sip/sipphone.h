@@ -5,14 +5,14 @@
 #include "sip/callsoundsink.h"
 #include "sip/callstatehandler.h"
 #include "sip/calltones.h"
-#include "sip/callupdateevent.h"
+#include "sip/callevent.h"
 #include "sip/destinationaddress.h"
 #include "sip/enginemailbox.h"
 #include "sip/enginesnapshot.h"
 #include "sip/guitarget.h"
 #include "sip/sipphoneoptions.h"
-#include "sip/transferpagehost.h"
 
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QMap>
 #include <QPointer>
@@ -45,8 +45,8 @@ class SettingsStore;
 //     datagram on the core's SIP sockets; otherwise the loop turns every 20 ms during calls and while
 //     a REGISTER is under way, and every SipPhoneOptions::idleWaitMs else;
 //   - the published snapshot (snapshot(), isIdle(), ...): call slots and states, read without the core.
-// The engine reports through queued signals, and reaches the popup window's sound player and the
-// transfer page through GuiTarget (queued calls, in order). An incoming call's ringtone starts after
+// The engine reports through queued signals (one typed CallEvent per change of a call), and reaches the
+// popup window's sound player through GuiTarget (queued calls, in order). An incoming call's ringtone starts after
 // the core's turn, once the 180 Ringing is out (CallTones).
 //
 // Lifetime. Constructed on the GUI thread, started at once; the loop runs while phoneRunAble() is 1.
@@ -66,10 +66,6 @@ public:
     explicit SipPhone(SettingsStore *settings, const SipPhoneOptions &options = {}, QObject *parent = nullptr);
     ~SipPhone() override;
 
-    // Set by the in-call screen when it holds the call to start a transfer, cleared by the transfer
-    // screens. GUI thread only.
-    bool transferProcessing = false;
-
     // --- any thread -------------------------------------------------------------------------------
     // 1 = loop runs; 0 = stop requested; -1 = loop has ended (calls terminated).
     int phoneRunAble() const { return m_phoneRunAble.load(); }
@@ -84,8 +80,16 @@ public:
     void requestAttendedTransfer();
     // The engine builds the SIP address from the plain-data target before it posts the request; a null
     // or unparsable target makes the served request transfer nothing (the transfer flag is still set).
-    // The served request answers with signal_blindTransferResult.
+    // The served request answers with signal_blindTransferResult; when the REFER went out, our leg is
+    // ended once the far end has answered it (a transfer report, or kBlindTransferAnswerMs without a
+    // refusal), so that the leg ends with one BYE; a refusal keeps the call.
     void requestBlindTransfer(const DestinationAddress &target);
+    // Ends the call whose handle is given if it is still in a slot: declined with `reason` while it
+    // rings, terminated otherwise. A call that took a slot later is never touched.
+    void hangUpCall(quintptr call, int reason);
+    // Resumes the current call if it is held (nothing otherwise): back to the caller after a
+    // consultation.
+    void resumeCurrentCall();
 
     EngineSnapshot::Data snapshot() const { return m_snapshot.get(); }
     bool isIdle() const;
@@ -97,14 +101,13 @@ public:
     // changes it (at start and in toggleMic), and nothing else touches the microphone.
     bool isMicMuted() const { return m_snapshot.get().micMuted; }
     QString lastCallerNumber() const { return m_snapshot.get().lastCallerNumber; }
-    // A copy of the CallInfo of the call in a slot whose handle text (as in the event's `call` key) is
-    // given; empty when no slot holds such a call. Waits for the engine (tests).
-    std::optional<CallInfo> callInfo(const QString &callHandle);
+    // A copy of the CallInfo of the call in a slot whose handle (as in CallEvent::call) is given; empty
+    // when no slot holds such a call. Waits for the engine (tests).
+    std::optional<CallInfo> callInfo(quintptr callHandle);
 
     // Where the popup window's call sounds and the transfer-page switch go; null to drop them. The
     // objects live on the GUI thread.
     void setCallSoundSink(CallSoundSink *sink) { m_sounds.set(sink); }
-    void setTransferPageHost(TransferPageHost *host) { m_transferPage.set(host); }
 
     // --- GUI thread (run on the engine; never waits for it) --------------------------------------------
     // Asks the core to refresh every registration now (nothing when there is no default account).
@@ -177,9 +180,11 @@ Q_SIGNALS:
     void signal_registration_state(int state, QString userId);
     void signal_call_incoming();
     void signal_call_outcoming();
-    void signal_LinphoneCallUpdate(QMap<QString, QString> event);
+    // Every change of every call, and the far end's reports on a transfer (engine thread, queued).
+    void signal_callEvent(CallEvent event);
     // Emitted on the engine thread (queued to GUI receivers) once a blind-transfer request was served:
-    // sent = the REFER went out and our leg is being ended; otherwise the call stays as it was.
+    // sent = the REFER went out (its outcome follows as a Transfer event); otherwise the call stays as
+    // it was.
     void signal_blindTransferResult(bool sent);
 
 protected:
@@ -188,6 +193,7 @@ protected:
 private:
     static void onCallStateChanged(LinphoneCore *core, LinphoneCall *call, LinphoneCallState state,
                                    const char *message);
+    static void onTransferStateChanged(LinphoneCore *core, LinphoneCall *call, LinphoneCallState state);
     static void onRegistrationStateChanged(LinphoneCore *core, LinphoneProxyConfig *proxy,
                                            LinphoneRegistrationState state, const char *message);
     static SipPhone *ownerOf(LinphoneCore *core);
@@ -199,6 +205,10 @@ private:
     void finishCalls();
     void sip_call_state_changed(LinphoneCall *call, LinphoneCallState state, const char *message);
     void registration_state_changed(LinphoneRegistrationState state, const char *message);
+    void transfer_state_changed(LinphoneCall *call, LinphoneCallState state);
+    // Ends the leg of a blind transfer once the far end has answered the REFER, or has been silent
+    // for kBlindTransferAnswerMs (called every turn).
+    void finishBlindTransfer(bool answered);
 
     void serveRequests();
     void serveAccept();
@@ -230,12 +240,14 @@ private:
     CallSlots m_slots;
     CallStateHandler m_callStates;
     std::unique_ptr<CallTones> m_tones; // from the core's creation to its end
+    // The call handed over by a blind transfer whose REFER waits for the far end's answer; null else.
+    LinphoneCall *m_blindTransferCall = nullptr;
+    QElapsedTimer m_blindTransferSince;
 
     std::atomic<int> m_phoneRunAble{1};
     EngineMailbox m_mailbox;
     EngineSnapshot m_snapshot;
     GuiTarget<CallSoundSink> m_sounds;
-    GuiTarget<TransferPageHost> m_transferPage;
 };
 
 // The process-wide engine; set by SipPhone::instance(), cleared when that engine is destroyed.

@@ -220,7 +220,7 @@ void SipPhone::engineInvite(const DestinationAddress &destination, const QString
                 CallInfo::ensure(call);
                 m_slots.takeTransfer(call);
                 m_slots.publish(m_snapshot);
-                m_transferPage.post([](TransferPageHost *host) { host->showTransferInProgressPage(); });
+                Q_EMIT signal_callEvent(m_callStates.describe(call, CallEvent::Kind::Slotted));
             }
         }
     }

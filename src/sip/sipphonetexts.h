@@ -18,21 +18,6 @@ inline const QString unknownCaller = QStringLiteral("不明");
 inline const QString withheldNumber = QStringLiteral("非通知設定");
 inline const QString monitorCaller = QStringLiteral("MONITOR");
 
-// `phonestatus` values
-inline const QString statusCalling = QStringLiteral("発信中");
-inline const QString statusTransferCalling = QStringLiteral("転送発信中");
-inline const QString statusTalking = QStringLiteral("通話中");
-inline const QString statusTransferTalking = QStringLiteral("転送先通話中");
-inline const QString statusHeld = QStringLiteral("保留中");
-inline const QString statusTransferHeld = QStringLiteral("転送先保留中");
-inline const QString statusHeldByRemote = QStringLiteral("相手保留中");
-inline const QString statusTransferHeldByRemote = QStringLiteral("転送先相手保留中");
-
-// `special_message` values
-inline const QString currentCallReleased = QStringLiteral("current_call_released");
-inline const QString inTransferCurrentCallReleased = QStringLiteral("intransfer_current_call_released");
-inline const QString transferCallReleased = QStringLiteral("transferCall_released");
-
 // Sounds, relative to the program directory
 inline const QString ringSound = QStringLiteral("./share/sounds/ring.wav");
 inline const QString ringbackSound = QStringLiteral("./share/sounds/ringback.wav");
@@ -94,6 +79,7 @@ inline const QString logBlindTransfer = QStringLiteral("[SipPhone] ブランド�
 // The caller stays on the line: the REFER could not be sent (%1: the call's state).
 inline const QString logBlindTransferNotSent =
     QStringLiteral("[SipPhone] ブランド転送 failed: REFER not sent (call state %1), the call stays");
+inline const QString logTransferState = QStringLiteral("[SipPhone] transfer state %1");
 inline const QString logBlindTransferNotRunning =
     QStringLiteral("[SipPhone] ブランド転送 skipped: the call is neither running nor held (call state %1)");
 

@@ -139,7 +139,7 @@ private Q_SLOTS:
     {
         ModalAnswerer answerer;
         answerer.answer("&Yes");
-        m_window->slot_LinphoneCallUpdate({{"message", "山田 太郎"}, {"special_message", "transfer end"}});
+        m_window->showTransferDone(QStringLiteral("山田 太郎"));
         QCOMPARE(answerer.seen().size(), 1);
         QCOMPARE(answerer.seen().first().title, QStringLiteral("確認"));
         QCOMPARE(answerer.seen().first().text, QStringLiteral("山田 太郎に転送しました   "));

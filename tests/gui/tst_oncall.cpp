@@ -8,6 +8,7 @@
 #include "app/mainwindow.h"
 #include "app/popupwindow.h"
 #include "platform/themesource.h"
+#include "session/callsession.h"
 #include "sip/sipphone.h"
 #include "storage/utility.h"
 #include "views/calls/oncalldialerview.h"
@@ -276,12 +277,6 @@ private Q_SLOTS:
         QVERIFY(m_bed->waitFor([&] { return status().contains(kHeldTime); }));
         QVERIFY(m_bed->waitFor([&] { return receivedRequests(*caller, QStringLiteral("INVITE")).size() > invitesBefore; }));
         QCOMPARE(offeredDirection(receivedRequests(*caller, QStringLiteral("INVITE")).last()), QStringLiteral("sendonly"));
-        // A later status text of the call does not replace the running time.
-        const QString held = status();
-        onCall->slot_LinphoneCallUpdate({{"call", QString::number(g_SipPhone->snapshot().current.handle, 16)},
-                                         {"state", "15"}, {"message", ""}, {"phonestatus", "相手保留中"},
-                                         {"special_message", ""}});
-        QCOMPARE(status(), held);
         onCall->slot_pausebutton_click();
         QVERIFY(!prop("pauseSelected").toBool());
         QVERIFY(m_bed->waitFor([] { return g_SipPhone->currentCallHoldState() == 0; }));
@@ -321,7 +316,7 @@ private Q_SLOTS:
         onCall->slot_transferbutton_click();
         QCOMPARE(popup()->currentPageName(), QStringLiteral("transferaddress"));
         QVERIFY(prop("pauseSelected").toBool());
-        QVERIFY(g_SipPhone->transferProcessing);
+        QCOMPARE(m_bed->window()->callSession()->transfer(), CallSession::Transfer::Choosing);
         QVERIFY(m_bed->waitFor([] { return g_SipPhone->currentCallHoldState() == 1; }));
         const int invitesHeld = receivedRequests(*caller, QStringLiteral("INVITE")).size();
         m_bed->window()->change_to_onCallView(false);
@@ -329,7 +324,6 @@ private Q_SLOTS:
         CallScreenBed::spin(200);
         QCOMPARE(g_SipPhone->currentCallHoldState(), 1);
         QCOMPARE(receivedRequests(*caller, QStringLiteral("INVITE")).size(), invitesHeld);
-        g_SipPhone->transferProcessing = false;
         onCall->slot_padbutton_click();
 
         // Hang-up from the keypad page: BYE, and the popup closes.

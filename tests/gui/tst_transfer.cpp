@@ -19,6 +19,7 @@
 #include "app/mainwindow.h"
 #include "app/popupwindow.h"
 #include "platform/themesource.h"
+#include "session/callsession.h"
 #include "sip/sipphone.h"
 #include "views/calls/oncallview.h"
 #include "views/calls/ontransferview.h"
@@ -82,6 +83,7 @@ class TestTransfer : public QObject {
     std::unique_ptr<CallScreenBed> m_bed;
 
     PopupWindow *popup() const { return m_bed->popup(); }
+    CallSession *calls() const { return m_bed->window()->callSession(); }
     OnCallView *onCall() const { return popup()->onCallView(); }
     QVariant onCallProp(const char *name) const { return onCall()->rootObject()->property(name); }
 
@@ -179,7 +181,7 @@ class TestTransfer : public QObject {
         QVERIFY(m_bed->waitFor([] { return g_SipPhone->currentCallHoldState() == 0; }));
         QCOMPARE(popup()->currentPageName(), QStringLiteral("oncall"));
         QVERIFY(m_bed->waitFor([this] { return !onCallProp("pauseSelected").toBool(); }));
-        QVERIFY(!g_SipPhone->transferProcessing);
+        QCOMPARE(calls()->transfer(), CallSession::Transfer::None);
     }
     void hangUp(SippPeer &caller)
     {
@@ -238,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(picker);
         QVERIFY(onCallProp("pauseSelected").toBool());
         QVERIFY(m_bed->waitFor([&] { return lastOfferedDirection(*caller) == QLatin1String("sendonly"); }));
-        QVERIFY(g_SipPhone->transferProcessing);
+        QCOMPARE(calls()->transfer(), CallSession::Transfer::Choosing);
 
         QVERIFY(QuickItems::click(picker, QStringLiteral("backButton")));
         expectResumed(*caller);
@@ -272,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(m_bed->waitFor([&] { return !answerer.seen().isEmpty(); }, 5000));
         QCOMPARE(answerer.seen().first().title, QStringLiteral("確認"));
         QCOMPARE(answerer.seen().first().text, QStringLiteral("菅原陽子に転送しました   "));
-        QVERIFY(!g_SipPhone->transferProcessing);
+        QCOMPARE(calls()->transfer(), CallSession::Transfer::None);
     }
 
     void unsendableBlindTransferKeepsTheCaller()

@@ -144,7 +144,7 @@ void TestDemoCalls::callMeRingsWithTheCallerDetailsAndASecondIsBusy()
     QCOMPARE(received.aiPhoneNumber, caller.value(QStringLiteral("aiPhoneNumber")).toString());
     QCOMPARE(received.scenarioName, caller.value(QStringLiteral("scenarioName")).toString());
     const std::optional<CallInfo> info
-        = phone->callInfo(m_engine->events().at(ringing).value(CallUpdateEvent::call));
+        = phone->callInfo(m_engine->events().at(ringing).call);
     QVERIFY(info);
     QCOMPARE(uniqueId, sent.value(QStringLiteral("x-unique-id")).toString());
     QCOMPARE(info->callIdentifier, sent.value(QStringLiteral("BB-Callid")).toString());

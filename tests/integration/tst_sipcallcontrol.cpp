@@ -198,7 +198,7 @@ void TestSipCallControl::mainCallCarriesPbxHeaders()
     QCOMPARE(remoteHeaders, QStringList({organization, calloutNumber}));
     QVERIFY2(invite.header(QStringLiteral("To")).contains(toDisplay), qPrintable(invite.header(QStringLiteral("To"))));
 
-    const std::optional<CallInfo> info = phone->callInfo(QString::number(snapshot.current.handle, 16));
+    const std::optional<CallInfo> info = phone->callInfo(snapshot.current.handle);
     QVERIFY(info.has_value());
     QCOMPARE(info->uniqueId, uniqueId);
     QCOMPARE(info->number, service);

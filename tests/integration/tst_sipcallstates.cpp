@@ -19,10 +19,6 @@ const QString kHangupSound = QStringLiteral("./share/sounds/hangup.wav x 1");
 const QString kFailedSound = QStringLiteral("./share/sounds/failed.wav x 1");
 const QString kHoldSound = QStringLiteral("./share/sounds/hold.wav x -1");
 
-QString field(const CallUpdate &event, const QString &key)
-{
-    return event.value(key);
-}
 } // namespace
 
 class TestSipCallStates : public QObject {
@@ -48,7 +44,8 @@ private:
     // A sipp caller through the proxy to the engine's account.
     std::unique_ptr<SippPeer> makeCaller(int hangupAfterMs = 0);
     // Waits for IncomingReceived and returns the event's call handle.
-    QString waitForIncoming();
+    // The id of the first ringing call, 0 when none rang.
+    quint64 waitForIncoming();
     // Answers the ringing call and waits for StreamsRunning.
     bool answer();
     // Engine thread: places a call to uri.
@@ -86,10 +83,10 @@ std::unique_ptr<SippPeer> TestSipCallStates::makeCaller(int hangupAfterMs)
     return caller;
 }
 
-QString TestSipCallStates::waitForIncoming()
+quint64 TestSipCallStates::waitForIncoming()
 {
     const int index = m_engine->waitForEvent(LinphoneCallStateIncomingReceived);
-    return index < 0 ? QString() : field(m_engine->events().at(index), CallUpdateEvent::call);
+    return index < 0 ? 0 : m_engine->events().at(index).call;
 }
 
 bool TestSipCallStates::answer()
@@ -108,15 +105,24 @@ void TestSipCallStates::incomingCallWithPbxHeaders()
 {
     auto caller = makeCaller();
     QVERIFY(caller->start());
-    const QString handle = waitForIncoming();
-    QVERIFY2(!handle.isEmpty(), qPrintable(caller->describe()));
+    const quint64 handle = waitForIncoming();
+    QVERIFY2(handle != 0, qPrintable(caller->describe()));
 
-    const CallUpdate event = m_engine->events().first();
-    QCOMPARE(event.keys(), QStringList({"call", "message", "phonestatus", "special_message", "state"}));
-    QCOMPARE(field(event, CallUpdateEvent::state), QStringLiteral("1"));
-    QCOMPARE(field(event, CallUpdateEvent::phonestatus), QString());
-    QCOMPARE(field(event, CallUpdateEvent::specialMessage), QString());
-    QCOMPARE(handle, QString::number(m_engine->phone()->snapshot().current.handle, 16));
+    // The ringing event carries the call's place, phase and the PBX's caller details.
+    const CallEvent event = m_engine->events().first();
+    QCOMPARE(event.kind, CallEvent::Kind::State);
+    QCOMPARE(event.state, int(LinphoneCallStateIncomingReceived));
+    QCOMPARE(event.leg, CallEvent::Leg::Current);
+    QCOMPARE(event.phase, CallEvent::Phase::Incoming);
+    QCOMPARE(event.release, CallEvent::Release::None);
+    QVERIFY(event.incoming);
+    QCOMPARE(event.party.name, QStringLiteral("山田 太郎"));
+    QCOMPARE(event.party.organization, QStringLiteral("株式会社サンプル商事"));
+    QCOMPARE(event.party.number, QStringLiteral("0312345678"));
+    QCOMPARE(event.party.aiPhoneNumber, QStringLiteral("0501234567"));
+    QCOMPARE(event.party.scenarioName, QStringLiteral("代表受付"));
+    QCOMPARE(event.party.uniqueId, QStringLiteral("pbx20240401120000000"));
+    QCOMPARE(handle, m_engine->phone()->snapshot().current.handle);
     QVERIFY(m_engine->waitFor([&] { return m_engine->incomingSignals() == 1; }));
     QVERIFY(m_engine->phone()->isIncomingRinging());
     QVERIFY(!m_engine->phone()->isIdle());
@@ -216,8 +222,8 @@ void TestSipCallStates::callerDisplayRules()
     for (int i = 0; i + 1 < keys.size(); i += 2)
         caller->setKey(keys.at(i), keys.at(i + 1));
     QVERIFY(caller->start());
-    const QString handle = waitForIncoming();
-    QVERIFY2(!handle.isEmpty(), qPrintable(caller->describe()));
+    const quint64 handle = waitForIncoming();
+    QVERIFY2(handle != 0, qPrintable(caller->describe()));
 
     const std::optional<CallInfo> info = m_engine->phone()->callInfo(handle);
     QVERIFY(info.has_value());
@@ -242,8 +248,8 @@ void TestSipCallStates::secondCallIsBusy()
 {
     auto first = makeCaller();
     QVERIFY(first->start());
-    const QString firstHandle = waitForIncoming();
-    QVERIFY(!firstHandle.isEmpty());
+    const quint64 firstHandle = waitForIncoming();
+    QVERIFY(firstHandle != 0);
     QVERIFY(answer());
 
     auto second = makeCaller();
@@ -254,13 +260,13 @@ void TestSipCallStates::secondCallIsBusy()
     // The event for the declined call carries its own handle and state 1.
     const int index = m_engine->waitForEvent(LinphoneCallStateIncomingReceived, 5000, 1);
     QVERIFY(index > 0);
-    QVERIFY(field(m_engine->events().at(index), CallUpdateEvent::call) != firstHandle);
+    QVERIFY(m_engine->events().at(index).call != firstHandle);
     QVERIFY(m_engine->logText().contains(QStringLiteral("] busy decline call\n")));
     QCOMPARE(m_engine->incomingSignals(), 1);
 
     // The first call is undisturbed.
     const EngineSnapshot::Data snapshot = m_engine->phone()->snapshot();
-    QCOMPARE(QString::number(snapshot.current.handle, 16), firstHandle);
+    QCOMPARE(snapshot.current.handle, firstHandle);
     QCOMPARE(snapshot.current.state, int(LinphoneCallStateStreamsRunning));
     QCOMPARE(m_engine->phone()->currentCallHoldState(), 0);
     QVERIFY(first->isRunning());
@@ -293,18 +299,19 @@ void TestSipCallStates::endReasonsChooseTheSound()
         peer = std::make_unique<SippPeer>(how);
         QVERIFY(peer->start());
         placeCall(peer->uri());
-        // The outgoing call took the current slot with "発信中".
+        // The outgoing call took the current slot, being placed.
         const int init = m_engine->waitForEvent(LinphoneCallStateOutgoingInit);
         QVERIFY(init >= 0);
-        QCOMPARE(field(m_engine->events().at(init), CallUpdateEvent::phonestatus), QStringLiteral("発信中"));
+        QCOMPARE(m_engine->events().at(init).leg, CallEvent::Leg::Current);
+        QCOMPARE(m_engine->events().at(init).phase, CallEvent::Phase::Outgoing);
     } else {
         peer = makeCaller(how == QLatin1String("incoming-remote-bye") ? 300 : 0);
         QVERIFY(peer->start());
-        QVERIFY(!waitForIncoming().isEmpty());
+        QVERIFY(waitForIncoming() != 0);
         if (how != QLatin1String("incoming-decline")) {
             QVERIFY(answer());
             const int running = m_engine->waitForEvent(LinphoneCallStateStreamsRunning);
-            QCOMPARE(field(m_engine->events().at(running), CallUpdateEvent::phonestatus), QStringLiteral("通話中"));
+            QCOMPARE(m_engine->events().at(running).phase, CallEvent::Phase::Talking);
         }
         if (how != QLatin1String("incoming-remote-bye"))
             m_engine->phone()->requestHangup(LinphoneReasonDeclined);
@@ -315,8 +322,8 @@ void TestSipCallStates::endReasonsChooseTheSound()
 
     // Exactly one event says the current call was released.
     int released = 0;
-    for (const CallUpdate &event : m_engine->events())
-        released += field(event, CallUpdateEvent::specialMessage) == QLatin1String("current_call_released");
+    for (const CallEvent &event : m_engine->events())
+        released += event.release == CallEvent::Release::CurrentCall;
     QCOMPARE(released, 1);
     QVERIFY(m_engine->waitFor([&] { return !m_engine->sounds().requests().isEmpty(); }));
     QCOMPARE(m_engine->sounds().played(), sound.isEmpty() ? QStringList() : QStringList{sound});
@@ -327,7 +334,7 @@ void TestSipCallStates::requestsOfOneTurnServedInOrder()
 {
     auto caller = makeCaller();
     QVERIFY(caller->start());
-    QVERIFY(!waitForIncoming().isEmpty());
+    QVERIFY(waitForIncoming() != 0);
 
     // Posted from inside an engine task, both requests wait for the same next turn. Accept is served
     // before hang-up: the call is answered and then terminated, not declined.
@@ -347,18 +354,18 @@ void TestSipCallStates::heldCallEndedByFarEnd()
 {
     auto caller = makeCaller(1500);
     QVERIFY(caller->start());
-    QVERIFY(!waitForIncoming().isEmpty());
+    QVERIFY(waitForIncoming() != 0);
     QVERIFY(answer());
 
     m_engine->phone()->requestHoldToggle();
     const int paused = m_engine->waitForEvent(LinphoneCallStatePaused);
     QVERIFY(paused >= 0);
-    QCOMPARE(field(m_engine->events().at(paused), CallUpdateEvent::phonestatus), QStringLiteral("保留中"));
+    QCOMPARE(m_engine->events().at(paused).phase, CallEvent::Phase::Held);
     QCOMPARE(m_engine->phone()->currentCallHoldState(), 1);
 
     const int end = m_engine->waitForEvent(LinphoneCallStateEnd, 15000);
     QVERIFY2(end >= 0, qPrintable(caller->describe()));
-    QCOMPARE(field(m_engine->events().at(end), CallUpdateEvent::specialMessage), QStringLiteral("current_call_released"));
+    QCOMPARE(m_engine->events().at(end).release, CallEvent::Release::CurrentCall);
     QVERIFY(m_engine->waitForEvent(LinphoneCallStateReleased) > end);
     QVERIFY(m_engine->waitFor([&] { return m_engine->sounds().played().size() == 2; }));
     QCOMPARE(m_engine->sounds().played(), QStringList({kHoldSound, kHangupSound}));
@@ -381,7 +388,7 @@ void TestSipCallStates::exitDuringCallSendsByeFirst()
 {
     auto caller = makeCaller();
     QVERIFY(caller->start());
-    QVERIFY(!waitForIncoming().isEmpty());
+    QVERIFY(waitForIncoming() != 0);
     QVERIFY(answer());
 
     m_engine->stopEngine();
@@ -389,7 +396,7 @@ void TestSipCallStates::exitDuringCallSendsByeFirst()
     // The call ended while the loop was still winding down (phoneRunAble 0, not yet -1)...
     int endIndex = -1;
     for (int i = 0; i < m_engine->events().size(); ++i) {
-        if (field(m_engine->events().at(i), CallUpdateEvent::state).toInt() == LinphoneCallStateEnd)
+        if (m_engine->events().at(i).state == LinphoneCallStateEnd)
             endIndex = i;
     }
     QVERIFY(endIndex >= 0);
@@ -410,7 +417,7 @@ void TestSipCallStates::videoOfferIsAnsweredWithAudio()
     caller.setService(kUser);
     caller.setRemote(m_server.port());
     QVERIFY(caller.start());
-    QVERIFY2(!waitForIncoming().isEmpty(), qPrintable(caller.describe()));
+    QVERIFY2(waitForIncoming() != 0, qPrintable(caller.describe()));
     QVERIFY(answer());
     QVERIFY2(caller.waitForFinished(), qPrintable(caller.describe()));
     QCOMPARE(caller.exitCode(), 0);

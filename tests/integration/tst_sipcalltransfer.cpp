@@ -1,12 +1,12 @@
 // Transfers and key tones of the engine against real far ends: sipp answering the main call (A) and
-// the consultation call (B), kamailio as registrar. Blind transfer (REFER, then the call ends; a REFER
-// that cannot be sent leaves the call as it was),
-// attended transfer (consultation call, REFER with Replaces, or cancelling the consultation), and
+// the consultation call (B), kamailio as registrar. Blind transfer (REFER, then our leg ends with one
+// BYE once the far end answered; a REFER that cannot be sent or is refused leaves the call as it was),
+// attended transfer (consultation call, REFER with Replaces; once the far end reports it done both of
+// our legs end; a refusal or a failure report leaves both calls; or cancelling the consultation), and
 // where key tones go.
 
 #include "enginefixture.h"
 #include "kamailioserver.h"
-#include "recordingtransferpagehost.h"
 #include "sipppeer.h"
 
 #include <QtTest>
@@ -52,9 +52,12 @@ private Q_SLOTS:
 
     void blindTransfer_data();
     void blindTransfer();
+    void refusedBlindTransferKeepsTheCall();
     void unsendableBlindTransferKeepsTheCall();
     void consultationNeedsAHeldCall();
     void attendedTransferCompletes();
+    void failedAttendedTransferKeepsBothCalls_data();
+    void failedAttendedTransferKeepsBothCalls();
     void cancellingTheConsultationKeepsTheCallerHeld();
     void keyTonesGoToTheActiveCall();
 
@@ -64,8 +67,27 @@ private:
     // Holds the main call and places the consultation call to B; waits until B answered.
     bool startConsultation();
     void engineTurn() { m_engine->phone()->runOnEngine([] {}); }
-    // Far ends A (2001) and B (2002) running the scenario, replacing those of init().
-    bool startPeers(const QString &scenario);
+    // Far ends A (2001) and B (2002) running the scenario, replacing those of init(); `keys` and `vars`
+    // go to A.
+    bool startPeers(const QString &scenario, const QMap<QString, QString> &keys = {},
+                    const QMap<QString, QString> &vars = {});
+    // The transfer reports the engine sent after `from` events.
+    QList<CallEvent::Transfer> transferReports(int from = 0) const
+    {
+        QList<CallEvent::Transfer> reports;
+        for (int i = from; i < m_engine->events().size(); ++i) {
+            if (m_engine->events().at(i).kind == CallEvent::Kind::Transfer)
+                reports.append(m_engine->events().at(i).transfer);
+        }
+        return reports;
+    }
+    int slottedEvents() const
+    {
+        int count = 0;
+        for (const CallEvent &event : m_engine->events())
+            count += event.kind == CallEvent::Kind::Slotted;
+        return count;
+    }
     // Collects the engine's answers to blind-transfer requests (queued to this thread).
     void recordBlindTransferResults()
     {
@@ -75,7 +97,6 @@ private:
 
     KamailioServer m_server;
     std::unique_ptr<EngineFixture> m_engine;
-    std::unique_ptr<RecordingTransferPageHost> m_transferPage;
     std::unique_ptr<SippPeer> m_a;
     std::unique_ptr<SippPeer> m_b;
     QList<bool> m_blindResults;
@@ -93,15 +114,18 @@ void TestSipCallTransfer::init()
     m_engine->signIn(m_server, kUser, kPassword, QStringLiteral("user"));
     QVERIFY(m_engine->startEngine());
     QVERIFY(m_engine->waitForRegistration(LinphoneRegistrationOk));
-    m_transferPage = std::make_unique<RecordingTransferPageHost>();
-    m_engine->phone()->setTransferPageHost(m_transferPage.get());
     QVERIFY(startPeers(QStringLiteral("uas_answer.xml")));
 }
 
-bool TestSipCallTransfer::startPeers(const QString &scenario)
+bool TestSipCallTransfer::startPeers(const QString &scenario, const QMap<QString, QString> &keys,
+                                     const QMap<QString, QString> &vars)
 {
     m_a = std::make_unique<SippPeer>(scenario);
     m_a->setService(QStringLiteral("2001"));
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+        m_a->setKey(it.key(), it.value());
+    for (auto it = vars.cbegin(); it != vars.cend(); ++it)
+        m_a->setVar(it.key(), it.value());
     m_b = std::make_unique<SippPeer>(scenario);
     m_b->setService(QStringLiteral("2002"));
     return m_a->start() && m_b->start();
@@ -112,7 +136,6 @@ void TestSipCallTransfer::cleanup()
     m_engine.reset();
     m_a.reset();
     m_b.reset();
-    m_transferPage.reset();
     m_blindResults.clear();
 }
 
@@ -182,13 +205,41 @@ void TestSipCallTransfer::blindTransfer()
     QVERIFY2(referToHeader.contains(QString(referTo).replace(QLatin1String("%d"), m_server.address())),
              qPrintable(referToHeader));
     QVERIFY(!referToHeader.contains(QLatin1String("Replaces")));
-    QCOMPARE(receivedRequests(*m_a, QStringLiteral("BYE")).size(), 1);
-    QVERIFY(m_engine->logText().contains(QStringLiteral("] [SipPhone] ブランド転送 -> linphone_call_terminate currentCall\n")));
+    // One BYE, after the far end's 202 (the far end waits a moment for a second one).
+    const QList<SipTraceMessage> byes = receivedRequests(*m_a, QStringLiteral("BYE"));
+    QCOMPARE(byes.size(), 1);
+    QVERIFY(m_engine->waitFor([&] { return !transferReports(eventsBefore).isEmpty(); }));
+    QCOMPARE(transferReports(eventsBefore), QList<CallEvent::Transfer>{CallEvent::Transfer::Done});
 
     const int end = m_engine->waitForEvent(LinphoneCallStateEnd, 10000, eventsBefore);
     QVERIFY(end >= 0);
-    QCOMPARE(m_engine->events().at(end).value(CallUpdateEvent::specialMessage), QStringLiteral("current_call_released"));
+    QCOMPARE(m_engine->events().at(end).release, CallEvent::Release::CurrentCall);
     QVERIFY(m_engine->waitFor([&] { return phone->isIdle(); }));
+}
+
+void TestSipCallTransfer::refusedBlindTransferKeepsTheCall()
+{
+    QVERIFY(startPeers(QStringLiteral("uas_answer.xml"), {}, {{QStringLiteral("refer_refused"), QStringLiteral("1")}}));
+    QVERIFY(startMainCall());
+    SipPhone *phone = m_engine->phone();
+    const int eventsBefore = m_engine->events().size();
+    recordBlindTransferResults();
+    phone->requestBlindTransfer(phone->createAddress(QStringLiteral("3001")).result());
+    QVERIFY(m_engine->waitFor([&] { return !transferReports(eventsBefore).isEmpty(); }));
+    QCOMPARE(m_blindResults, QList<bool>{true});
+    QCOMPARE(transferReports(eventsBefore), QList<CallEvent::Transfer>{CallEvent::Transfer::Failed});
+
+    // The caller was not handed over, so it is not hung up on: past the time a silent far end gets.
+    QTest::qWait(4500);
+    QVERIFY(m_a->isRunning());
+    QCOMPARE(receivedRequests(*m_a, QStringLiteral("REFER")).size(), 1);
+    QCOMPARE(receivedRequests(*m_a, QStringLiteral("BYE")).size(), 0);
+    QVERIFY(!m_engine->logText().contains(QStringLiteral("ブランド転送 -> linphone_call_terminate")));
+    QCOMPARE(phone->currentCallHoldState(), 0);
+
+    phone->requestHangup(LinphoneReasonDeclined);
+    QVERIFY2(m_a->waitForFinished(15000), qPrintable(m_a->describe()));
+    QCOMPARE(receivedRequests(*m_a, QStringLiteral("BYE")).size(), 1);
 }
 
 void TestSipCallTransfer::unsendableBlindTransferKeepsTheCall()
@@ -231,10 +282,10 @@ void TestSipCallTransfer::consultationNeedsAHeldCall()
     phone->inviteAddressWithParams(phone->createAddress(m_b->uri()).result()).waitForFinished();
 
     QTest::qWait(300);
-    QCOMPARE(phone->snapshot().transfer.handle, quintptr(0));
+    QCOMPARE(phone->snapshot().transfer.handle, quint64(0));
     QCOMPARE(phone->currentCallHoldState(), 0);
     QCOMPARE(receivedRequests(*m_b, QStringLiteral("INVITE")).size(), 0);
-    QCOMPARE(m_transferPage->shown(), 0);
+    QCOMPARE(slottedEvents(), 0);
     QVERIFY(m_engine->logText().contains(QStringLiteral("] [CallManager] transfer 2002\n")));
 
     phone->requestHangup(LinphoneReasonDeclined);
@@ -245,25 +296,24 @@ void TestSipCallTransfer::attendedTransferCompletes()
 {
     QVERIFY(startMainCall());
     SipPhone *phone = m_engine->phone();
-    const QString mainHandle = QString::number(phone->snapshot().current.handle, 16);
+    const quint64 mainHandle = phone->snapshot().current.handle;
     const QString mainUniqueId = phone->callInfo(mainHandle)->uniqueId;
     QVERIFY(startConsultation());
 
-    // The consultation call: the held call's unique id, no outbound number, "転送発信中", the page.
+    // The consultation call: the held call's unique id, no outbound number, reported once in its slot.
     const SipTraceMessage invite = m_b->trace().firstReceivedRequest(QStringLiteral("INVITE"));
     QCOMPARE(invite.header(QStringLiteral("x-unique-id")).trimmed(), mainUniqueId);
     QVERIFY(invite.headers(QStringLiteral("AiPhoneNumber")).isEmpty());
     QVERIFY(receivedRequests(*m_a, QStringLiteral("INVITE")).first().header(QStringLiteral("AiPhoneNumber")).contains(
         QLatin1String("0501234567")));
-    int transferInit = -1;
-    for (int i = 0; i < m_engine->events().size(); ++i) {
-        if (m_engine->events().at(i).value(CallUpdateEvent::phonestatus) == QStringLiteral("転送発信中"))
-            transferInit = i;
-    }
-    QVERIFY(transferInit >= 0);
-    QVERIFY(m_engine->waitFor([&] { return m_transferPage->shown() == 1; }));
+    QCOMPARE(slottedEvents(), 1);
+    const CallEvent slotted = *std::find_if(m_engine->events().cbegin(), m_engine->events().cend(),
+                                            [](const CallEvent &event) { return event.kind == CallEvent::Kind::Slotted; });
+    QCOMPARE(slotted.leg, CallEvent::Leg::Transfer);
+    QCOMPARE(slotted.party.number, QStringLiteral("2002"));
     QCOMPARE(phone->currentCallHoldState(), 1);
 
+    const int eventsBefore = m_engine->events().size();
     phone->requestAttendedTransfer();
     QVERIFY(m_engine->waitFor([&] { return !receivedRequests(*m_a, QStringLiteral("REFER")).isEmpty(); }));
     const QString referTo = receivedRequests(*m_a, QStringLiteral("REFER")).first().header(QStringLiteral("Refer-To"));
@@ -272,24 +322,59 @@ void TestSipCallTransfer::attendedTransferCompletes()
     const QString consultationCallId = invite.header(QStringLiteral("Call-ID")).trimmed();
     QVERIFY2(QUrl::fromPercentEncoding(referTo.toUtf8()).contains(consultationCallId), qPrintable(referTo));
 
-
-    // The far end accepted (NOTIFY 200): the core ends the held leg. A transfer was carried out and the
-    // consultation call still exists, so its End carries no special message.
-    const int heldEnd = m_engine->waitForEvent(LinphoneCallStateEnd);
-    QVERIFY(heldEnd >= 0);
-    QCOMPARE(m_engine->events().at(heldEnd).value(CallUpdateEvent::call), mainHandle);
-    QCOMPARE(m_engine->events().at(heldEnd).value(CallUpdateEvent::specialMessage), QString());
+    // The far end reported the transfer done (NOTIFY 200): the core ends the caller's leg and the engine
+    // the consultation leg (this target does not act on Replaces), each with one BYE, without a word
+    // from the screens.
     QVERIFY2(m_a->waitForFinished(15000), qPrintable(m_a->describe()));
-
-    // The colleague's side would now be replaced by the caller; here our consultation leg ends last and
-    // is reported as the current call's release.
-    phone->requestHangup(LinphoneReasonDeclined);
-    const int consultationEnd = m_engine->waitForEvent(LinphoneCallStateEnd, 10000, heldEnd + 1);
-    QVERIFY(consultationEnd > heldEnd);
-    QCOMPARE(m_engine->events().at(consultationEnd).value(CallUpdateEvent::specialMessage),
-             QStringLiteral("current_call_released"));
     QVERIFY2(m_b->waitForFinished(15000), qPrintable(m_b->describe()));
+    QCOMPARE(receivedRequests(*m_a, QStringLiteral("BYE")).size(), 1);
+    QCOMPARE(receivedRequests(*m_b, QStringLiteral("BYE")).size(), 1);
+    QVERIFY(m_engine->waitFor([&] { return !transferReports(eventsBefore).isEmpty(); }));
+    QCOMPARE(transferReports(eventsBefore), QList<CallEvent::Transfer>{CallEvent::Transfer::Done});
     QVERIFY(m_engine->waitFor([&] { return phone->isIdle(); }));
+    // Exactly one of the two ends is the release of the last call.
+    int released = 0;
+    for (int i = eventsBefore; i < m_engine->events().size(); ++i)
+        released += m_engine->events().at(i).release == CallEvent::Release::CurrentCall;
+    QCOMPARE(released, 1);
+}
+
+void TestSipCallTransfer::failedAttendedTransferKeepsBothCalls_data()
+{
+    QTest::addColumn<QString>("referRefused"); // 1: the REFER is answered with 403
+    QTest::addColumn<QString>("referResult");  // the NOTIFY's sipfrag status after a 202
+
+    QTest::newRow("REFER refused") << "1" << "200 OK";
+    QTest::newRow("NOTIFY reports a failure") << "0" << "503 Service Unavailable";
+}
+
+void TestSipCallTransfer::failedAttendedTransferKeepsBothCalls()
+{
+    QFETCH(QString, referRefused);
+    QFETCH(QString, referResult);
+    QVERIFY(startPeers(QStringLiteral("uas_answer.xml"),
+                       {{QStringLiteral("refer_result"), referResult}},
+                       {{QStringLiteral("refer_refused"), referRefused}}));
+    QVERIFY(startMainCall());
+    QVERIFY(startConsultation());
+    SipPhone *phone = m_engine->phone();
+    const int eventsBefore = m_engine->events().size();
+
+    phone->requestAttendedTransfer();
+    QVERIFY(m_engine->waitFor([&] { return !transferReports(eventsBefore).isEmpty(); }));
+    QCOMPARE(transferReports(eventsBefore), QList<CallEvent::Transfer>{CallEvent::Transfer::Failed});
+    // Nothing is ended: the caller stays held, the consultation call stays up.
+    QTest::qWait(500);
+    QVERIFY(m_a->isRunning() && m_b->isRunning());
+    QCOMPARE(receivedRequests(*m_a, QStringLiteral("BYE")).size(), 0);
+    QCOMPARE(receivedRequests(*m_b, QStringLiteral("BYE")).size(), 0);
+    QCOMPARE(phone->currentCallHoldState(), 1);
+    QCOMPARE(phone->transferCallHoldState(), 0);
+
+    phone->requestHangup(LinphoneReasonDeclined); // the consultation call
+    QVERIFY2(m_b->waitForFinished(15000), qPrintable(m_b->describe()));
+    phone->requestHangup(LinphoneReasonDeclined); // the caller
+    QVERIFY2(m_a->waitForFinished(15000), qPrintable(m_a->describe()));
 }
 
 void TestSipCallTransfer::cancellingTheConsultationKeepsTheCallerHeld()
@@ -304,13 +389,13 @@ void TestSipCallTransfer::cancellingTheConsultationKeepsTheCallerHeld()
     QCOMPARE(receivedRequests(*m_b, QStringLiteral("BYE")).size(), 1);
     const int end = m_engine->waitForEvent(LinphoneCallStateEnd, 10000, eventsBefore);
     QVERIFY(end >= 0);
-    QCOMPARE(m_engine->events().at(end).value(CallUpdateEvent::specialMessage), QStringLiteral("transferCall_released"));
+    QCOMPARE(m_engine->events().at(end).release, CallEvent::Release::TransferCall);
     QVERIFY(m_engine->logText().contains(QStringLiteral("] [SipPhone] linphone_call_terminate transferCall\n")));
 
     // The caller stays held: no BYE, no resume, the current slot still holds the paused call.
     QTest::qWait(300);
     QCOMPARE(phone->currentCallHoldState(), 1);
-    QCOMPARE(phone->snapshot().transfer.handle, quintptr(0));
+    QCOMPARE(phone->snapshot().transfer.handle, quint64(0));
     QVERIFY(m_a->isRunning());
     QCOMPARE(receivedRequests(*m_a, QStringLiteral("BYE")).size(), 0);
     QCOMPARE(receivedRequests(*m_a, QStringLiteral("INVITE")).size(), 2); // the call and the hold

@@ -91,7 +91,7 @@ std::optional<CallInfo> TestSipOversizedHeaders::waitForRinging(int from)
     const int index = m_engine->waitForEvent(LinphoneCallStateIncomingReceived, 10000, from);
     if (index < 0)
         return std::nullopt;
-    return m_engine->phone()->callInfo(m_engine->events().at(index).value(CallUpdateEvent::call));
+    return m_engine->phone()->callInfo(m_engine->events().at(index).call);
 }
 
 void TestSipOversizedHeaders::declineAndWait(SippPeer &caller, bool repliesReachCaller)

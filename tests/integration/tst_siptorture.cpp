@@ -228,12 +228,11 @@ bool TestSipTorture::attack(RawSipPeer &from, const QByteArray &datagram, std::o
     ++m_rang;
     if (!ringing)
         return true; // rang and ended by the engine itself: nothing to decline
-    recordRingingCall(m_engine->waitForEvent(LinphoneCallStateIncomingReceived, 10000, eventsBefore));
-    if (party) {
-        QFuture<std::optional<CallParty>> future = CallParty::ofCurrentCall(m_engine->phone());
-        m_engine->waitFor([&] { return future.isFinished(); });
-        *party = future.isFinished() ? future.result() : std::nullopt;
-    }
+    const int ringingEvent = m_engine->waitForEvent(LinphoneCallStateIncomingReceived, 10000, eventsBefore);
+    recordRingingCall(ringingEvent);
+    // The party as the screens get it: with the ringing event.
+    if (party && ringingEvent >= 0)
+        *party = m_engine->events().at(ringingEvent).party;
     m_engine->phone()->requestHangup(LinphoneReasonDeclined);
     m_engine->waitFor([this] { return m_engine->phone()->isIdle(); });
     return true;
@@ -244,7 +243,7 @@ void TestSipTorture::recordRingingCall(int eventIndex)
     if (eventIndex < 0)
         return;
     const std::optional<CallInfo> info =
-        m_engine->phone()->callInfo(m_engine->events().at(eventIndex).value(CallUpdateEvent::call));
+        m_engine->phone()->callInfo(m_engine->events().at(eventIndex).call);
     if (info)
         m_rangCallIds << info->callIdentifier;
 }
@@ -255,7 +254,7 @@ void TestSipTorture::declineLateCall()
         return;
     int last = -1;
     for (int i = 0; i < m_engine->events().size(); ++i)
-        if (m_engine->events().at(i).value(CallUpdateEvent::state).toInt() == LinphoneCallStateIncomingReceived)
+        if (m_engine->events().at(i).state == LinphoneCallStateIncomingReceived)
             last = i;
     recordRingingCall(last);
     ++m_rang;
@@ -831,7 +830,7 @@ void TestSipTorture::engineStillServesAfterTheAttack()
     const int ringing = m_engine->waitForEvent(LinphoneCallStateIncomingReceived, 10000, eventsBefore);
     QVERIFY2(ringing >= 0, qPrintable(caller.describe()));
     const std::optional<CallInfo> info =
-        m_engine->phone()->callInfo(m_engine->events().at(ringing).value(CallUpdateEvent::call));
+        m_engine->phone()->callInfo(m_engine->events().at(ringing).call);
     QVERIFY(info.has_value());
     QCOMPARE(info->displayName, QStringLiteral("山田 太郎"));
     QVERIFY2(m_engine->waitFor([&] { return caller.trace().receivedStatusCodes().contains(180); }),

@@ -2,7 +2,7 @@
 
 #include "enginefixture.h"
 
-#include "sip/callupdateevent.h"
+#include "sip/callevent.h"
 #include "storage/settingkeys.h"
 #include "storage/settingsstore.h"
 
@@ -70,10 +70,10 @@ int runMutationHost(quint16 registrarPort)
     // are dropped as they are read, so that the host's own record does not grow over a long run.
     QTimer decline;
     QObject::connect(&decline, &QTimer::timeout, &engine, [&engine, phone] {
-        for (const CallUpdate &event : engine.events()) {
-            if (event.value(CallUpdateEvent::state).toInt() != LinphoneCallStateIncomingReceived)
+        for (const CallEvent &event : engine.events()) {
+            if (event.kind != CallEvent::Kind::State || event.state != LinphoneCallStateIncomingReceived)
                 continue;
-            const std::optional<CallInfo> info = phone->callInfo(event.value(CallUpdateEvent::call));
+            const std::optional<CallInfo> info = phone->callInfo(event.call);
             say("rang " + (info ? info->displayName.toUtf8() : QByteArray("?")));
         }
         engine.forgetEvents();

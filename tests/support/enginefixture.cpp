@@ -97,12 +97,11 @@ bool EngineFixture::startEngine()
     connect(m_phone.get(), &SipPhone::signal_registration_state, this,
             [this](int state, const QString &userId) { m_registrations.append({state, userId}); });
     connect(m_phone.get(), &SipPhone::signal_call_incoming, this, [this] { ++m_incoming; });
-    connect(m_phone.get(), &SipPhone::signal_LinphoneCallUpdate, this,
-            [this](const QMap<QString, QString> &event) { m_events.append(event); });
+    connect(m_phone.get(), &SipPhone::signal_callEvent, this, [this](const CallEvent &event) { m_events.append(event); });
     // Direct: runs on the engine thread at the moment of emission.
     SipPhone *phone = m_phone.get();
-    connect(m_phone.get(), &SipPhone::signal_LinphoneCallUpdate, m_phone.get(),
-            [this, phone](const QMap<QString, QString> &) {
+    connect(m_phone.get(), &SipPhone::signal_callEvent, m_phone.get(),
+            [this, phone](const CallEvent &) {
                 QMutexLocker lock(&m_runAbleMutex);
                 m_runAbleAtEvents.append(phone->phoneRunAble());
             },
@@ -143,7 +142,8 @@ int EngineFixture::waitForEvent(int state, int timeoutMs, int from)
     waitFor(
         [&] {
             for (int i = from; i < m_events.size(); ++i) {
-                if (m_events.at(i).value(CallUpdateEvent::state).toInt() == state) {
+                const CallEvent &event = m_events.at(i);
+                if (event.kind == CallEvent::Kind::State && event.state == state) {
                     found = i;
                     return true;
                 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "recordingsoundsink.h"
-#include "sip/callupdateevent.h"
+#include "sip/callevent.h"
 #include "sip/sipphone.h"
 
 #include <QList>
@@ -54,7 +54,7 @@ public:
 
     RecordingSoundSink &sounds() { return *m_sounds; }
     const QList<QPair<int, QString>> &registrations() const { return m_registrations; }
-    const QList<CallUpdate> &events() const { return m_events; }
+    const QList<CallEvent> &events() const { return m_events; }
     // Drops the events recorded so far (a long run's memory figures then show the engine's growth,
     // not this record's); indexes from before no longer apply.
     void forgetEvents();
@@ -64,7 +64,7 @@ public:
 
     // Spins the event loop until the predicate holds; false on timeout.
     bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000);
-    // Waits for a call-update event with this state (after `from` events); its index or -1.
+    // Waits for a call-state event (Kind::State) with this state (after `from` events); its index or -1.
     int waitForEvent(int state, int timeoutMs = 10000, int from = 0);
     // Waits for the registration state (after `from` signals); true when it came.
     bool waitForRegistration(int state, int timeoutMs = 10000, int from = 0);
@@ -82,7 +82,7 @@ private:
     std::unique_ptr<RecordingSoundSink> m_sounds;
     std::unique_ptr<SipPhone> m_phone;
     QList<QPair<int, QString>> m_registrations;
-    QList<CallUpdate> m_events;
+    QList<CallEvent> m_events;
     mutable QMutex m_runAbleMutex; // the list is appended on the engine thread
     QList<int> m_runAbleAtEvents;
     int m_incoming = 0;

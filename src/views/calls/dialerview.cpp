@@ -4,7 +4,7 @@
 #include "app/logger.h"
 #include "app/mainwindow.h"
 #include "app/popupwindow.h"
-#include "sip/sipphone.h"
+#include "session/callsession.h"
 #include "storage/settingkeys.h"
 #include "storage/utility.h"
 #include "views/calls/keypadkey.h"
@@ -30,8 +30,8 @@ const QString kErrorTitle = QStringLiteral("エラー");
 const QString kLogViewWillAppear = QStringLiteral("[DialerView] viewWillAppear");
 } // namespace
 
-DialerView::DialerView(PopupWindow *popup, QWidget *parent)
-    : QuickView(parent), m_popup(popup), m_settings(MainWindow::instance() ? MainWindow::instance()->settingData() : nullptr),
+DialerView::DialerView(PopupWindow *popup, CallSession *session, SettingData *settings, QWidget *parent)
+    : QuickView(parent), m_popup(popup), m_session(session), m_settings(settings),
       m_numbers(new StringListModel(this)), m_menu(new QMenu(this)), m_copyAction(new QAction(kCopy, this)),
       m_pasteAction(new QAction(kPaste, this))
 {
@@ -70,7 +70,7 @@ void DialerView::viewWillAppear()
 
 void DialerView::slot_playPadButtonSound(int Index)
 {
-    KeypadKey::press(m_popup, Index);
+    KeypadKey::press(m_popup, m_session, Index);
 }
 
 void DialerView::slot_getOutlinePhoneNumber_result()
@@ -129,7 +129,7 @@ void DialerView::rememberSelectedNumber()
 
 void DialerView::slot_dialerbutton_click()
 {
-    if (!g_SipPhone || !g_SipPhone->isIdle())
+    if (!m_session || !m_session->isIdle())
         return;
     if (m_selectedNumber.isEmpty()) {
         showWarning(kNoNumberWarning);
@@ -138,7 +138,7 @@ void DialerView::slot_dialerbutton_click()
     const QString number = rootProperty("dialnumbers").toString();
     if (number.isEmpty()) {
         // Redial fills the display; a second press dials.
-        const QString last = g_SipPhone->lastCallerNumber();
+        const QString last = m_session->lastCallerNumber();
         if (!last.isEmpty())
             setRootProperty("dialnumbers", last);
         return;
@@ -171,7 +171,7 @@ void DialerView::slot_dialerbutton_click()
     }
     address.displayName = displayName;
     address.setCalloutNumber(m_selectedNumber);
-    g_SipPhone->dial(number, address);
+    m_session->dial(number, address);
 }
 
 void DialerView::slot_right_menu_copy_clicked()

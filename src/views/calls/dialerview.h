@@ -2,6 +2,7 @@
 
 #include "views/common/quickview.h"
 
+class CallSession;
 class PopupWindow;
 class QAction;
 class QMenu;
@@ -15,7 +16,7 @@ class StringListModel;
 class DialerView : public QuickView {
     Q_OBJECT
 public:
-    explicit DialerView(PopupWindow *popup, QWidget *parent = nullptr);
+    DialerView(PopupWindow *popup, CallSession *session, SettingData *settings, QWidget *parent = nullptr);
 
     // Each time the page is shown: empty number, selector rebuilt from the settings (or requested from
     // the account server when no outbound numbers are stored).
@@ -41,6 +42,7 @@ private:
     static void showWarning(const QString &text);
 
     PopupWindow *m_popup;
+    CallSession *m_session;
     SettingData *m_settings;
     QString m_selectedNumber;
     StringListModel *m_numbers;

@@ -1,7 +1,7 @@
 #include "views/calls/keypadkey.h"
 
 #include "app/popupwindow.h"
-#include "sip/sipphone.h"
+#include "session/callsession.h"
 
 namespace KeypadKey {
 
@@ -13,15 +13,15 @@ QChar character(int index)
     return QLatin1Char(keys[index]);
 }
 
-void press(PopupWindow *popup, int index)
+void press(PopupWindow *popup, CallSession *session, int index)
 {
     const QChar key = character(index);
     if (key.isNull())
         return;
     if (popup)
         popup->playKeyTone(popup->keyToneFile(index));
-    if (g_SipPhone)
-        g_SipPhone->sendDtmf(key);
+    if (session)
+        session->sendKeyTone(key);
 }
 
 } // namespace KeypadKey

@@ -3,15 +3,15 @@
 #include "app/logger.h"
 #include "app/mainwindow.h"
 #include "app/popupwindow.h"
-#include "sip/sipphone.h"
+#include "session/callsession.h"
 #include "views/calls/keypadkey.h"
 
 namespace {
 const QString kLogViewWillAppear = QStringLiteral("[OnCallDialerView] viewWillAppear");
-constexpr int kDeclined = 3; // LinphoneReasonDeclined
 } // namespace
 
-OnCallDialerView::OnCallDialerView(PopupWindow *popup, QWidget *parent) : QuickView(parent), m_popup(popup)
+OnCallDialerView::OnCallDialerView(PopupWindow *popup, CallSession *session, QWidget *parent)
+    : QuickView(parent), m_popup(popup), m_session(session)
 {
     loadDocument(QStringLiteral("mOnCallDialerView"), QStringLiteral("oncalldialerView.qml"));
 }
@@ -38,13 +38,13 @@ void OnCallDialerView::setStatus(const QString &status)
 
 void OnCallDialerView::slot_playPadButtonSound(int Index)
 {
-    KeypadKey::press(m_popup, Index);
+    KeypadKey::press(m_popup, m_session, Index);
 }
 
 void OnCallDialerView::slot_hangupbutton_click()
 {
-    if (g_SipPhone)
-        g_SipPhone->requestHangup(kDeclined);
+    if (m_session)
+        m_session->hangUp();
 }
 
 void OnCallDialerView::slot_nondisplaybutton_click()

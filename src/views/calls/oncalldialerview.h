@@ -2,6 +2,7 @@
 
 #include "views/common/quickview.h"
 
+class CallSession;
 class PopupWindow;
 
 // The keypad page of the call popup window during a call: the in-call header, the digits keyed so
@@ -10,7 +11,7 @@ class PopupWindow;
 class OnCallDialerView : public QuickView {
     Q_OBJECT
 public:
-    explicit OnCallDialerView(PopupWindow *popup, QWidget *parent = nullptr);
+    OnCallDialerView(PopupWindow *popup, CallSession *session, QWidget *parent = nullptr);
 
     // Each time the page is brought forward again: the keyed digits are forgotten.
     void viewWillAppear();
@@ -26,4 +27,5 @@ public Q_SLOTS:
 
 private:
     PopupWindow *m_popup;
+    CallSession *m_session;
 };

@@ -4,9 +4,7 @@
 #include "app/logger.h"
 #include "app/mainwindow.h"
 #include "app/popupwindow.h"
-#include "sip/callparty.h"
-#include "sip/callupdateevent.h"
-#include "sip/sipphone.h"
+#include "session/callsession.h"
 #include "views/calls/calllabels.h"
 #include "storage/settingkeys.h"
 #include "storage/utility.h"
@@ -23,11 +21,10 @@ const QString kIncoming = QStringLiteral("着信中");
 const QString kOutgoing = QStringLiteral("発信中");
 const QString kTalking = QStringLiteral("通話中");
 const QString kHeld = QStringLiteral("保留中");
+const QString kHeldByRemote = QStringLiteral("相手保留中");
 const QString kRefresh = QStringLiteral("refresh");
-const QString kCurrentCallReleased = QStringLiteral("current_call_released");
 const QString kClockFormat = QStringLiteral("hh:mm:ss");
 constexpr int kCallTimerMs = 100;
-constexpr int kDeclined = 3; // LinphoneReasonDeclined
 
 const QString kLogViewWillAppear = QStringLiteral("[OnCallView] viewWillAppear");
 const QString kLogViewWillAppearEnd = QStringLiteral("[OnCallView] viewWillAppear end");
@@ -40,24 +37,33 @@ const QString kLogTransfer = QStringLiteral("[OnCallView] onTransferClick");
 const QString kLogHangup = QStringLiteral("slot_hangupbutton_click");
 const QString kLogPhoneStatus = QStringLiteral("[OnCallView] phoneStatusUpdated:");
 const QString kLogNoCurrentCall = QStringLiteral("[OnCallView] no current call, window closed");
+
+// The status line for a change of the current call; empty for changes that leave it as it is.
+QString statusTextOf(CallEvent::Phase phase)
+{
+    switch (phase) {
+    case CallEvent::Phase::Outgoing:
+        return kOutgoing;
+    case CallEvent::Phase::Talking:
+        return kTalking;
+    case CallEvent::Phase::Held:
+        return kHeld;
+    case CallEvent::Phase::HeldByRemote:
+        return kHeldByRemote;
+    default:
+        return {};
+    }
+}
 } // namespace
 
-OnCallView::OnCallView(PopupWindow *popup, QWidget *parent)
-    : QuickView(parent), m_popup(popup), m_settings(MainWindow::instance() ? MainWindow::instance()->settingData() : nullptr)
+OnCallView::OnCallView(PopupWindow *popup, CallSession *session, SettingData *settings, QWidget *parent)
+    : QuickView(parent), m_popup(popup), m_session(session), m_settings(settings)
 {
     loadDocument(QStringLiteral("mOnCallView"), QStringLiteral("oncallview.qml"));
-    if (g_SipPhone)
-        connect(g_SipPhone, &SipPhone::signal_LinphoneCallUpdate, this, &OnCallView::slot_LinphoneCallUpdate);
+    if (m_session)
+        connect(m_session, &CallSession::callChanged, this, &OnCallView::onCallChanged);
     if (m_popup)
         connect(m_popup, &PopupWindow::signal_callStateUpdate, this, &OnCallView::slot_callStateUpdate);
-}
-
-bool OnCallView::isCurrentCall(const QString &call) const
-{
-    if (!g_SipPhone || call.isEmpty())
-        return false;
-    const quintptr current = g_SipPhone->snapshot().current.handle;
-    return current != 0 && call == QString::number(current, 16);
 }
 
 void OnCallView::viewWillAppear()
@@ -68,44 +74,45 @@ void OnCallView::viewWillAppear()
     writeLog(kLogViewWillAppearEnd);
 }
 
+// The session already holds the current call's party (it came with the call's first event), so the
+// page is filled at once; without a current call the call ended before this page was shown.
 void OnCallView::fillCallInformation()
 {
-    if (m_callInfoFilled || m_callInfoAsked)
+    if (m_callInfoFilled)
         return;
-    // The engine resolves the party; the labels are filled when its answer comes back to this (GUI)
-    // thread. One question at a time: the answer is about the call that is current when it is asked.
-    m_callInfoAsked = true;
-    CallParty::ofCurrentCall(g_SipPhone).then(this, [this](const std::optional<CallParty> &party) {
-        m_callInfoAsked = false;
-        // A call that ended meanwhile is not shown; the next event asks again.
-        if (party && !m_callInfoFilled && isCurrentCall(party->handle)) {
-            showCallParty(*party);
-            return;
-        }
-        if (!party)
-            closeWithoutCall();
-    });
+    if (!m_session || !m_session->current().exists()) {
+        closeWithoutCall();
+        return;
+    }
+    showCallParty();
 }
 
-// The page is shown but the engine has no current call: the call ended before this page existed (the
-// first call after start, cancelled while the window was still being built, ends before the page
-// listens to the engine's events). The window follows the call's end as if the event had come.
+// The page is shown but there is no current call: the call ended before this page existed (the first
+// call after start, cancelled while the window was still being built). The window follows the call's
+// end as if its release had come.
 void OnCallView::closeWithoutCall()
 {
     if (!m_popup || m_popup->currentPage() != this || !m_popup->isVisible())
         return;
-    if (!g_SipPhone || g_SipPhone->snapshot().current.handle != 0)
-        return; // a new call took the slot meanwhile; its own events drive the page
     writeLog(kLogNoCurrentCall);
     stopCallTimer();
+    closeForEndedCall();
+}
+
+void OnCallView::closeForEndedCall()
+{
+    // The window closes because its call has ended. A call that began to ring meanwhile (its event is
+    // queued behind this one) is not the window's to end.
     m_closingForEndedCall = true;
     if (MainWindow *window = MainWindow::instance())
         window->hidePopupWindow();
     m_closingForEndedCall = false;
 }
 
-void OnCallView::showCallParty(const CallParty &party)
+void OnCallView::showCallParty()
 {
+    const CallSession::Call &call = m_session->current();
+    const CallParty &party = call.party;
     const CallLabels labels = CallLabels::of(party.number, party.name, party.organization);
     m_mainText = labels.main;
     m_sub1Text = labels.sub1;
@@ -128,58 +135,38 @@ void OnCallView::showCallParty(const CallParty &party)
     setRootProperty("sub1Label", m_sub1Text);
     setRootProperty("sub2Label", m_sub2Text);
     setRootProperty("sub3Label", m_sub3Text);
-    setRootProperty("isBlinking", party.state == LinphoneCallStateIncomingReceived);
-    if (party.state == LinphoneCallStateStreamsRunning && g_SipPhone) {
-        setRootProperty("micSelected", g_SipPhone->isMicMuted());
-        setRootProperty("pauseSelected", g_SipPhone->currentCallHoldState() == 1);
+    setRootProperty("isBlinking", call.ringing());
+    if (call.state == LinphoneCallStateStreamsRunning) {
+        setRootProperty("micSelected", m_session->micMuted());
+        setRootProperty("pauseSelected", m_session->currentHeld());
     }
 
     m_callInfoFilled = true;
-    callUpdate(party.handle, party.state, QString());
+    callUpdate(call.state);
 }
 
-void OnCallView::callUpdate(const QString &call, int state, const QString &specialMessage)
+void OnCallView::callUpdate(int state)
 {
-    writeLog(kLogCallUpdate.arg(state).arg(specialMessage));
-    if (isCurrentCall(call) || specialMessage == kCurrentCallReleased) {
-        switch (state) {
-        case LinphoneCallStateIncomingReceived:
-            setRootProperty("enableButton", false);
-            setPhoneStatusText(kIncoming);
-            break;
-        case LinphoneCallStateOutgoingInit:
-        case LinphoneCallStateOutgoingProgress:
-        case LinphoneCallStateOutgoingRinging:
-        case LinphoneCallStateOutgoingEarlyMedia:
-            setRootProperty("enableButton", false);
-            setPhoneStatusText(kOutgoing);
-            break;
-        case LinphoneCallStateStreamsRunning:
-            setRootProperty("enableButton", true);
-            setPhoneStatusText(kTalking);
-            break;
-        case LinphoneCallStateError:
-        case LinphoneCallStateEnd:
-        case LinphoneCallStateReleased:
-            if (specialMessage == kCurrentCallReleased) {
-                stopCallTimer();
-                setRootProperty("micSelected", false);
-                setRootProperty("pauseSelected", false);
-                // The window closes because its call has ended. A call that began to ring meanwhile
-                // (its event is queued behind this one) is not the window's to end.
-                m_closingForEndedCall = true;
-                if (MainWindow *window = MainWindow::instance())
-                    window->hidePopupWindow();
-                m_closingForEndedCall = false;
-                m_callInfoFilled = false;
-            }
-            break;
-        default:
-            break;
-        }
+    writeLog(kLogCallUpdate.arg(state).arg(QString()));
+    switch (state) {
+    case LinphoneCallStateIncomingReceived:
+        setRootProperty("enableButton", false);
+        setPhoneStatusText(kIncoming);
+        break;
+    case LinphoneCallStateOutgoingInit:
+    case LinphoneCallStateOutgoingProgress:
+    case LinphoneCallStateOutgoingRinging:
+    case LinphoneCallStateOutgoingEarlyMedia:
+        setRootProperty("enableButton", false);
+        setPhoneStatusText(kOutgoing);
+        break;
+    case LinphoneCallStateStreamsRunning:
+        setRootProperty("enableButton", true);
+        setPhoneStatusText(kTalking);
+        break;
+    default:
+        break;
     }
-    if (!m_callInfoFilled)
-        fillCallInformation();
 }
 
 void OnCallView::setPhoneStatusText(const QString &text)
@@ -196,16 +183,24 @@ void OnCallView::setPhoneStatusText(const QString &text)
     setRootProperty("callStatus", text);
 }
 
-void OnCallView::slot_LinphoneCallUpdate(QMap<QString, QString> params)
+void OnCallView::onCallChanged(const CallEvent &event)
 {
     writeLog(kLogEvent);
-    const QString call = params.value(CallUpdateEvent::call);
-    const int state = params.value(CallUpdateEvent::state).toInt();
-    const QString phonestatus = params.value(CallUpdateEvent::phonestatus);
-    const QString special = params.value(CallUpdateEvent::specialMessage);
-    if (isCurrentCall(call) && !phonestatus.isEmpty()) {
-        setPhoneStatusText(phonestatus);
-        if (phonestatus == kTalking && !m_callTimer) {
+    if (event.ended() && event.release == CallEvent::Release::CurrentCall) {
+        writeLog(kLogCallUpdate.arg(event.state).arg(QStringLiteral("current_call_released")));
+        stopCallTimer();
+        setRootProperty("micSelected", false);
+        setRootProperty("pauseSelected", false);
+        closeForEndedCall();
+        m_callInfoFilled = false;
+        writeLog(kLogEventEnd);
+        return;
+    }
+    if (event.leg != CallEvent::Leg::Current || event.call != m_session->current().id)
+        return;
+    if (const QString status = statusTextOf(event.phase); !status.isEmpty()) {
+        setPhoneStatusText(status);
+        if (event.phase == CallEvent::Phase::Talking && !m_callTimer) {
             m_callTimer = new QTimer(this);
             m_callTimer->setInterval(kCallTimerMs);
             connect(m_callTimer, &QTimer::timeout, this, &OnCallView::slot_call_timer);
@@ -215,7 +210,10 @@ void OnCallView::slot_LinphoneCallUpdate(QMap<QString, QString> params)
             m_callTimer->start();
         }
     }
-    callUpdate(call, state, special);
+    if (m_callInfoFilled)
+        callUpdate(event.state);
+    else
+        fillCallInformation();
     writeLog(kLogEventEnd);
 }
 
@@ -224,7 +222,7 @@ void OnCallView::slot_call_timer()
     const qint64 elapsed = m_callStart.secsTo(QDateTime::currentDateTime());
     // The first tick already shows one second.
     const QString clock = QTime(0, 0).addSecs(int(1 + elapsed)).toString(kClockFormat);
-    const bool held = g_SipPhone && g_SipPhone->currentCallHoldState() == 1;
+    const bool held = m_session && m_session->currentHeld();
     m_statusText = (held ? kHeld : kTalking) + QLatin1Char(' ') + clock;
     setRootProperty("callStatus", m_statusText);
     if (OnCallDialerView *keypad = m_popup ? m_popup->onCallDialerView() : nullptr)
@@ -239,10 +237,10 @@ void OnCallView::stopCallTimer()
 
 void OnCallView::slot_micbutton_click()
 {
-    if (!g_SipPhone)
+    if (!m_session)
         return;
-    setRootProperty("micSelected", !g_SipPhone->isMicMuted());
-    g_SipPhone->toggleMic();
+    setRootProperty("micSelected", !m_session->micMuted());
+    m_session->toggleMute();
 }
 
 void OnCallView::slot_padbutton_click()
@@ -258,20 +256,20 @@ void OnCallView::slot_padbutton_click()
 
 void OnCallView::slot_pausebutton_click()
 {
-    if (!g_SipPhone)
+    if (!m_session)
         return;
-    setRootProperty("pauseSelected", g_SipPhone->currentCallHoldState() == 0);
-    g_SipPhone->requestHoldToggle();
+    setRootProperty("pauseSelected", !m_session->currentHeld());
+    m_session->toggleHold();
 }
 
 void OnCallView::slot_transferbutton_click()
 {
     writeLog(kLogTransfer);
-    if (g_SipPhone && g_SipPhone->currentCallHoldState() == 0) {
+    if (!m_session)
+        return;
+    if (!m_session->currentHeld())
         setRootProperty("pauseSelected", true);
-        g_SipPhone->requestHoldToggle();
-        g_SipPhone->transferProcessing = true;
-    }
+    m_session->beginTransfer();
     if (m_popup)
         m_popup->showTransferAddressView();
 }
@@ -279,8 +277,8 @@ void OnCallView::slot_transferbutton_click()
 void OnCallView::slot_hangupbutton_click()
 {
     writeLog(kLogHangup);
-    if (g_SipPhone)
-        g_SipPhone->requestHangup(kDeclined);
+    if (m_session)
+        m_session->hangUp();
     setRootProperty("isBlinking", false);
     if (MainWindow *window = MainWindow::instance())
         window->setPopupWindowStayTop(false);
@@ -288,8 +286,8 @@ void OnCallView::slot_hangupbutton_click()
 
 void OnCallView::slot_answerbutton_click()
 {
-    if (g_SipPhone && g_SipPhone->isIncomingRinging())
-        g_SipPhone->requestAccept();
+    if (m_session)
+        m_session->answer();
     setRootProperty("isBlinking", false);
     if (MainWindow *window = MainWindow::instance())
         window->setPopupWindowStayTop(false);
@@ -297,8 +295,8 @@ void OnCallView::slot_answerbutton_click()
 
 void OnCallView::keyPressEvent(QKeyEvent *event)
 {
-    const bool ringing = g_SipPhone && g_SipPhone->isIncomingRinging();
-    const bool inCall = g_SipPhone && !ringing && !g_SipPhone->isIdle();
+    const bool ringing = m_session && m_session->isRinging();
+    const bool inCall = m_session && m_session->inCall();
     const bool control = event->modifiers() == Qt::ControlModifier;
     switch (event->key()) {
     case Qt::Key_Return:
@@ -333,13 +331,13 @@ void OnCallView::keyPressEvent(QKeyEvent *event)
 void OnCallView::slot_callStateUpdate(QString message)
 {
     writeLog(kLogPhoneStatus + message);
-    if (message != kRefresh || !g_SipPhone)
+    if (message != kRefresh || !m_session)
         return;
-    const int state = g_SipPhone->snapshot().current.state;
+    const int state = m_session->current().state;
     if (state == LinphoneCallStateStreamsRunning || state == LinphoneCallStatePaused
         || state == LinphoneCallStateResuming) {
-        setRootProperty("micSelected", g_SipPhone->isMicMuted());
-        setRootProperty("pauseSelected", g_SipPhone->currentCallHoldState() == 1);
+        setRootProperty("micSelected", m_session->micMuted());
+        setRootProperty("pauseSelected", m_session->currentHeld());
     }
 }
 
@@ -357,6 +355,6 @@ void OnCallView::windowClosed(bool endCall)
     stopCallTimer();
     // Closing the popup ends the call, or declines it while it rings; with no call there is nothing to
     // end.
-    if (endCall && !m_closingForEndedCall && g_SipPhone && !g_SipPhone->isIdle())
-        g_SipPhone->requestHangup(kDeclined);
+    if (endCall && !m_closingForEndedCall && m_session && !m_session->isIdle())
+        m_session->hangUp();
 }

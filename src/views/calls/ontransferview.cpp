@@ -2,9 +2,7 @@
 
 #include "app/logger.h"
 #include "app/popupwindow.h"
-#include "sip/callparty.h"
-#include "sip/callupdateevent.h"
-#include "sip/sipphone.h"
+#include "session/callsession.h"
 #include "storage/utility.h"
 #include "views/calls/calllabels.h"
 #include "views/calls/callwarning.h"
@@ -18,18 +16,15 @@ const QString OnTransferView::kCalling = QStringLiteral("転送発信中");
 const QString OnTransferView::kTalking = QStringLiteral("転送先通話中");
 const QString OnTransferView::kHeld = QStringLiteral("転送先保留中");
 const QString OnTransferView::kCallerLeft = QStringLiteral("通話先が切断されました、これから転送処理できません。");
+const QString OnTransferView::kTransferFailed =
+    QStringLiteral("転送できませんでした。元の通話に戻りました。転送先との通話はキャンセルで終了できます。");
 
 namespace {
-const QString kTransferCallReleased = QStringLiteral("transferCall_released");
-const QString kCallerReleasedInTransfer = QStringLiteral("intransfer_current_call_released");
 const QString kRefresh = QStringLiteral("refresh");
 const QString kClockFormat = QStringLiteral("hh:mm:ss");
 constexpr int kCallTimerMs = 100;
 // The in-call page refreshes its buttons this much later (the resume is under way).
 constexpr int kRefreshDelayMs = 200;
-// The main window's transfer message follows 転送 after this delay.
-constexpr int kTransferEndDelayMs = 1000;
-constexpr int kDeclined = 3; // LinphoneReasonDeclined
 
 const QString kLogEvent = QStringLiteral("[OnTransferView] slot_LinphoneCallUpdate");
 const QString kLogEventState = QStringLiteral("[OnTransferView] slot_LinphoneCallUpdate state : %1 %2");
@@ -40,51 +35,51 @@ const QString kLogCancel = QStringLiteral("[OnTransferCall] cancel_clicked");
 const QString kLogTransfer = QStringLiteral("[OnTransferCall] 転送 clicked");
 } // namespace
 
-OnTransferView::OnTransferView(PopupWindow *popup, SipPhone *phone, QWidget *parent)
-    : QuickView(parent), m_popup(popup), m_phone(phone)
+OnTransferView::OnTransferView(PopupWindow *popup, CallSession *session, QWidget *parent)
+    : QuickView(parent), m_popup(popup), m_session(session)
 {
     loadDocument(QStringLiteral("mOnTransferView"), QStringLiteral("ontransferView.qml"));
-    if (m_phone)
-        connect(m_phone, &SipPhone::signal_LinphoneCallUpdate, this, &OnTransferView::slot_LinphoneCallUpdate);
-}
-
-bool OnTransferView::isTransferCall(const QString &call) const
-{
-    if (!m_phone || call.isEmpty())
-        return false;
-    const quintptr transfer = m_phone->snapshot().transfer.handle;
-    return transfer != 0 && call == QString::number(transfer, 16);
+    if (!m_session)
+        return;
+    connect(m_session, &CallSession::callChanged, this, &OnTransferView::onCallChanged);
+    connect(m_session, &CallSession::consultationEnded, this, &OnTransferView::finish);
+    connect(m_session, &CallSession::callerLeftDuringTransfer, this, &OnTransferView::showCallerLeftWarning);
+    connect(m_session, &CallSession::transferFailed, this, &OnTransferView::onTransferFailed);
+    connect(m_session, &CallSession::currentCallReleased, this, [this] {
+        m_finished = true; // no call left: the window closes
+        stopCallTimer();
+    });
 }
 
 void OnTransferView::viewWillAppear()
 {
-    if (!m_phone)
+    if (!m_session)
         return;
-    // The engine may have gone on while the page was being made: events sent before the page existed
-    // did not reach it. The published slot tells where the consultation call stands now.
-    const EngineSnapshot::Slot transfer = m_phone->snapshot().transfer;
-    if (transfer.handle == 0) {
+    const CallSession::Call &consultation = m_session->consultation();
+    if (!consultation.exists()) {
         // Already over (refused at once): back to the caller, as on its release.
         finish();
         return;
     }
-    callUpdate(QString::number(transfer.handle, 16), transfer.state, QString());
-    if (isConnected(transfer.state))
+    m_callId = consultation.id;
+    showParty();
+    if (isConnected(consultation.state))
         startCallTimer();
     else
         setStatus(kCalling);
-    CallParty::ofTransferCall(m_phone, this, [this](std::optional<CallParty> party) {
-        if (!party || m_finished)
-            return;
-        const CallLabels labels = CallLabels::of(party->number, party->name, party->organization);
-        // Far-end texts as the in-call page shows them: plain and of bounded length.
-        m_mainText = Utility::shownPartyText(labels.main);
-        m_sub1Text = Utility::shownPartyText(labels.sub1);
-        m_sub2Text = Utility::shownPartyText(labels.sub2);
-        setRootProperty("mainLabel", m_mainText);
-        setRootProperty("sub1Label", m_sub1Text);
-        setRootProperty("sub2Label", m_sub2Text);
-    });
+}
+
+void OnTransferView::showParty()
+{
+    const CallParty &party = m_session->consultation().party;
+    const CallLabels labels = CallLabels::of(party.number, party.name, party.organization);
+    // Far-end texts as the in-call page shows them: plain and of bounded length.
+    m_mainText = Utility::shownPartyText(labels.main);
+    m_sub1Text = Utility::shownPartyText(labels.sub1);
+    m_sub2Text = Utility::shownPartyText(labels.sub2);
+    setRootProperty("mainLabel", m_mainText);
+    setRootProperty("sub1Label", m_sub1Text);
+    setRootProperty("sub2Label", m_sub2Text);
 }
 
 bool OnTransferView::isConnected(int state)
@@ -127,43 +122,39 @@ void OnTransferView::setStatus(const QString &text)
     setRootProperty("callStatus", text);
 }
 
-void OnTransferView::slot_LinphoneCallUpdate(QMap<QString, QString> params)
+void OnTransferView::onCallChanged(const CallEvent &event)
 {
     writeLog(kLogEvent);
-    const QString call = params.value(CallUpdateEvent::call);
-    const int state = params.value(CallUpdateEvent::state).toInt();
-    const QString message = params.value(CallUpdateEvent::message);
-    const QString phonestatus = params.value(CallUpdateEvent::phonestatus);
-    const QString special = params.value(CallUpdateEvent::specialMessage);
-    writeLog(kLogEventState.arg(state).arg(message));
+    writeLog(kLogEventState.arg(event.state).arg(event.message));
     // A page whose consultation is over follows nothing more (a later transfer has a page of its own).
-    if (m_finished)
+    if (m_finished || event.leg != CallEvent::Leg::Transfer || event.call != m_callId || event.ended())
         return;
-
-    // The consultation call's texts; "転送発信中" names the call only once it has its slot, so it is
-    // taken whatever call it names.
-    if ((isTransferCall(call) && !phonestatus.isEmpty()) || phonestatus == kCalling) {
-        setStatus(phonestatus);
-        if (phonestatus == kTalking)
-            startCallTimer();
+    writeLog(kLogCallUpdate.arg(event.state).arg(QString()));
+    switch (event.phase) {
+    case CallEvent::Phase::Outgoing:
+        setStatus(kCalling);
+        break;
+    case CallEvent::Phase::Talking:
+        setStatus(kTalking);
+        startCallTimer();
+        break;
+    case CallEvent::Phase::Held:
+        setStatus(kHeld);
+        break;
+    default:
+        break;
     }
-    callUpdate(call, state, special);
     writeLog(kLogEventEnd);
 }
 
-void OnTransferView::callUpdate(const QString &call, int state, const QString &specialMessage)
+void OnTransferView::onTransferFailed()
 {
-    writeLog(kLogCallUpdate.arg(state).arg(specialMessage));
-    if (specialMessage == kCallerReleasedInTransfer) {
-        // The consultation call stays up; the user ends it with キャンセル.
-        showCallerLeftWarning();
+    if (m_finished || !m_transferRequested)
         return;
-    }
-    if (!isTransferCall(call) && specialMessage != kTransferCallReleased)
-        return;
-    const bool ended = state == LinphoneCallStateError || state == LinphoneCallStateEnd || state == LinphoneCallStateReleased;
-    if (ended && specialMessage == kTransferCallReleased)
-        finish();
+    // The session has resumed the caller; the consultation call stays for the user to end, and its
+    // end must then not be taken for a handed-over caller.
+    m_transferRequested = false;
+    showCallWarning(kTransferFailed, QStringLiteral("transferFailedWarning"));
 }
 
 void OnTransferView::finish()
@@ -172,13 +163,8 @@ void OnTransferView::finish()
         return;
     m_finished = true;
     stopCallTimer();
-    if (m_phone) {
-        m_phone->transferProcessing = false;
-        // Back to the held caller. After 転送 the caller is being handed over: resuming it would pull
-        // it back while it joins the target; the engine ends its leg once the far end reports.
-        if (!m_transferRequested)
-            m_phone->requestHoldToggle();
-    }
+    // The session has resumed the held caller, unless 転送 is handing it over (the engine ends its leg
+    // once the far end reports).
     if (!m_popup)
         return;
     m_popup->showOnCallView();
@@ -195,7 +181,7 @@ void OnTransferView::slot_call_timer()
     const qint64 elapsed = m_callStart.secsTo(QDateTime::currentDateTime());
     // The first tick already shows one second.
     const QString clock = QTime(0, 0).addSecs(int(1 + elapsed)).toString(kClockFormat);
-    const bool held = m_phone && m_phone->transferCallHoldState() == 1;
+    const bool held = m_session && m_session->consultationHeld();
     m_statusText = (held ? kHeld : kTalking) + QLatin1Char(' ') + clock;
     setRootProperty("callStatus", m_statusText);
 }
@@ -210,28 +196,25 @@ void OnTransferView::slot_cancel_click()
 {
     writeLog(kLogCancel);
     // Ends the consultation call only; its release brings the user back to the held caller.
-    if (m_phone)
-        m_phone->requestHangup(kDeclined);
+    if (m_session)
+        m_session->endCall(m_callId);
 }
 
 void OnTransferView::slot_transfer_click()
 {
     writeLog(kLogTransfer);
-    if (!m_phone)
+    if (!m_session || m_transferRequested)
         return;
     m_transferRequested = true;
-    m_phone->requestAttendedTransfer();
-    QTimer::singleShot(kTransferEndDelayMs, this, [this] {
-        Q_EMIT m_phone->signal_LinphoneCallUpdate(
-            {{CallUpdateEvent::message, m_mainText}, {CallUpdateEvent::specialMessage, CallUpdateEvent::transferEnd}});
-    });
+    // The confirmation comes when the far end reports the transfer done (the main window shows it).
+    m_session->completeTransfer(m_mainText);
 }
 
 bool OnTransferView::windowClosed()
 {
     stopCallTimer();
-    if (!m_phone || m_phone->isIdle())
+    if (!m_session || m_finished || m_callId == 0 || m_session->consultation().id != m_callId)
         return false;
-    m_phone->requestHangup(kDeclined);
+    m_session->endCall(m_callId);
     return true;
 }

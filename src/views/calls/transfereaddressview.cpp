@@ -4,8 +4,7 @@
 #include "app/callsoundplayer.h"
 #include "app/logger.h"
 #include "app/popupwindow.h"
-#include "sip/callupdateevent.h"
-#include "sip/sipphone.h"
+#include "session/callsession.h"
 #include "views/calls/callwarning.h"
 #include "views/common/addresslistmodel.h"
 #include "views/common/addressrules.h"
@@ -14,7 +13,6 @@
 #include "views/common/stringlistmodel.h"
 
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -25,7 +23,6 @@ namespace {
 // After back, the in-call page refreshes its buttons this much later (the resume is under way).
 constexpr int kRefreshDelayMs = 200;
 // The main window's transfer message follows a blind transfer after this delay.
-constexpr int kTransferEndDelayMs = 1000;
 const QString kRefresh = QStringLiteral("refresh");
 
 const QRegularExpression &plainNumber()
@@ -35,8 +32,8 @@ const QRegularExpression &plainNumber()
 }
 } // namespace
 
-TransfereAddressView::TransfereAddressView(PopupWindow *popup, SettingData *settings, SipPhone *phone, QWidget *parent)
-    : QuickView(parent), m_popup(popup), m_settings(settings), m_phone(phone),
+TransfereAddressView::TransfereAddressView(PopupWindow *popup, SettingData *settings, CallSession *session, QWidget *parent)
+    : QuickView(parent), m_popup(popup), m_settings(settings), m_session(session),
       m_contacts(new AddressListModel(this)), m_departs(new StringListModel(this))
 {
     publish(QStringLiteral("myContacts"), m_contacts);
@@ -139,10 +136,8 @@ void TransfereAddressView::slot_return_click()
 {
     writeLog(QStringLiteral("[TransfereAddressView] onReturnClick"));
     // The in-call page held the call for the transfer: back means the transfer is off.
-    if (m_phone && m_phone->currentCallHoldState() == 1 && m_phone->transferProcessing) {
-        m_phone->transferProcessing = false;
-        m_phone->requestHoldToggle();
-    }
+    if (m_session)
+        m_session->abandonTransfer();
     if (!m_popup)
         return;
     m_popup->showOnCallView();
@@ -161,12 +156,12 @@ void TransfereAddressView::logTarget(const QString &tag, int id, const QString &
 void TransfereAddressView::withTarget(const QString &name, const QString &number, const QString &organization,
                                       std::function<void(const DestinationAddress &)> act)
 {
-    if (!m_phone)
+    if (!m_session)
         return;
     // The hold tone stops: the user is about to talk to the target or to leave the call.
     if (m_popup)
         m_popup->callSoundPlayer()->stopLoopingSound();
-    m_phone->createAddress(number).then(this, [name, organization, act](DestinationAddress address) {
+    m_session->createAddress(number).then(this, [name, organization, act](DestinationAddress address) {
         if (address.isNull())
             return;
         address.displayName = name;
@@ -182,7 +177,7 @@ void TransfereAddressView::slot_attend_transfer_invite(int curID, const QString 
     // Placed only while the caller is held; the engine then has the popup window show the transfer in
     // progress. Otherwise nothing happens and the picker stays.
     withTarget(curName, curPhoneNumber, curOrganization,
-               [phone = m_phone](const DestinationAddress &target) { phone->inviteAddressWithParams(target); });
+               [session = m_session](const DestinationAddress &target) { session->consult(target); });
 }
 
 void TransfereAddressView::slot_transfer(int curID, const QString &curName, const QString &curPhoneNumber,
@@ -194,28 +189,17 @@ void TransfereAddressView::slot_transfer(int curID, const QString &curName, cons
         return;
     withTarget(curName, curPhoneNumber, curOrganization, [this, curName](const DestinationAddress &target) {
         m_blindTransferPosted = true;
-        QElapsedTimer pressed;
-        pressed.start();
-        // Queued from the engine thread; one answer per request.
+        // The session reports the outcome: the far end took the caller over (the engine ends our leg,
+        // the popup window closes on its release and the main window confirms), or the REFER could not
+        // be sent or was refused (the caller is still here, held: the user can try again or go back).
         connect(
-            m_phone, &SipPhone::signal_blindTransferResult, this,
-            [this, curName, pressed](bool sent) {
-                if (!sent) {
-                    // The caller is still here, held: the user can try again or go back to them.
-                    m_blindTransferPosted = false;
-                    showTransferFailed();
-                    return;
-                }
-                // The engine ends our leg; the popup window closes on its release. The main window's
-                // message follows, a second after the press, from the same event as every transfer's.
-                const int wait = int(qMax<qint64>(0, kTransferEndDelayMs - pressed.elapsed()));
-                QTimer::singleShot(wait, this, [phone = m_phone, curName] {
-                    Q_EMIT phone->signal_LinphoneCallUpdate({{CallUpdateEvent::message, curName},
-                                                             {CallUpdateEvent::specialMessage, CallUpdateEvent::transferEnd}});
-                });
+            m_session, &CallSession::transferFailed, this,
+            [this] {
+                m_blindTransferPosted = false;
+                showTransferFailed();
             },
             Qt::SingleShotConnection);
-        m_phone->requestBlindTransfer(target);
+        m_session->blindTransfer(target, curName);
     });
 }
 

@@ -7,9 +7,9 @@
 #include <functional>
 
 class AddressListModel;
+class CallSession;
 class PopupWindow;
 class SettingData;
-class SipPhone;
 class StringListModel;
 
 // The transfer target picker of the call popup window (document transferaddressview.qml): the company
@@ -18,19 +18,19 @@ class StringListModel;
 // offers "話してから転送" (consultation call first) and "すぐに転送" (blind transfer). Back returns to the
 // in-call page and resumes the call when it was held for the transfer.
 //
-// The popup window makes a fresh picker for every opening. The call work goes to the engine without
-// waiting: the target's SIP address is built on the engine thread and comes back queued, then the
-// consultation call or the blind transfer is posted. GUI thread; the popup window, the settings store
-// and the engine outlive the picker.
+// The popup window makes a fresh picker for every opening. The call work goes through the call session
+// without waiting: the target's SIP address is built on the engine thread and comes back queued, then
+// the consultation call or the blind transfer is asked for. GUI thread; the popup window, the settings
+// store and the session outlive the picker.
 class TransfereAddressView : public QuickView {
     Q_OBJECT
 public:
     // The texts of the picker.
     static const QString kAllDepartments; // "全部署"
-    // Shown when a blind transfer could not be sent; the call stays.
+    // Shown when a blind transfer could not be sent or the far end refused it; the call stays.
     static const QString kTransferFailed;
 
-    TransfereAddressView(PopupWindow *popup, SettingData *settings, SipPhone *phone, QWidget *parent = nullptr);
+    TransfereAddressView(PopupWindow *popup, SettingData *settings, CallSession *session, QWidget *parent = nullptr);
 
     // Called by the popup window once after creating the picker: loads the directory afresh.
     void viewWillAppear();
@@ -66,7 +66,7 @@ private:
 
     PopupWindow *m_popup;
     SettingData *m_settings;
-    SipPhone *m_phone;
+    CallSession *m_session;
     AddressListModel *m_contacts;
     StringListModel *m_departs;
     AddressBook m_book{true};
