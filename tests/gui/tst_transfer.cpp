@@ -107,13 +107,15 @@ class TestTransfer : public QObject {
         QVERIFY(QuickItems::click(onCall(), QStringLiteral("answerButton")));
         QVERIFY(m_bed->waitFor([this] { return onCallProp("callStatus").toString().startsWith(QStringLiteral("通話中 ")); }));
     }
-    // vars: scenario variables, e.g. unanswered_info.
-    std::unique_ptr<SippPeer> callFromSipp(const QMap<QString, QString> &vars = {})
+    // vars: scenario variables (sipp -set), e.g. refer_refused; keys: texts (sipp -key), e.g. refer_result.
+    std::unique_ptr<SippPeer> callFromSipp(const QMap<QString, QString> &vars = {}, const QMap<QString, QString> &keys = {})
     {
         auto caller = std::make_unique<SippPeer>(QStringLiteral("uac_incoming_call.xml"));
         caller->setService(QString::fromLatin1(CallScreenBed::kUser));
         for (auto it = vars.cbegin(); it != vars.cend(); ++it)
             caller->setVar(it.key(), it.value());
+        for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+            caller->setKey(it.key(), it.value());
         caller->setRemote(m_bed->kamailio().port());
         caller->setTimeoutSeconds(120);
         if (!caller->start())
@@ -183,6 +185,14 @@ class TestTransfer : public QObject {
         QVERIFY(m_bed->waitFor([this] { return !onCallProp("pauseSelected").toBool(); }));
         QCOMPARE(calls()->transfer(), CallSession::Transfer::None);
     }
+    static bool announcedATransfer(const ModalAnswerer &answerer)
+    {
+        for (const ModalAnswerer::Seen &box : answerer.seen()) {
+            if (box.text.contains(QStringLiteral("に転送しました")))
+                return true;
+        }
+        return false;
+    }
     void hangUp(SippPeer &caller)
     {
         QVERIFY(QuickItems::click(onCall(), QStringLiteral("hangupButton")));
@@ -209,6 +219,7 @@ private Q_SLOTS:
         m_bed->kamailio().addUser(QStringLiteral("2001"), QStringLiteral("pw2001"));
         m_bed->kamailio().addUser(QStringLiteral("2002"), QStringLiteral("pw2002"));
         m_bed->kamailio().addUser(QStringLiteral("1012"), QStringLiteral("pw1012"));
+        m_bed->kamailio().addUser(QStringLiteral("1013"), QStringLiteral("pw1013"));
         QVERIFY(m_bed->start(m_standin.address()));
         QVERIFY(m_bed->signInAt(m_standin));
         QVERIFY(m_bed->registerSip());
@@ -423,6 +434,128 @@ private Q_SLOTS:
         QVERIFY2(!colleagueCalls.contains(QRegularExpression(QStringLiteral("\\n1 +\\|"))), qPrintable(colleagueCalls));
     }
 
+    // A colleague's phone that does not act on Replaces (baresip) takes the caller's call as a new one.
+    // Once the caller reports the transfer done, our consultation leg is ended too: no call is left on
+    // this phone showing 転送先通話中.
+    void attendedTransferToAPhoneWithoutReplaces()
+    {
+        LinphonecPeer caller(QStringLiteral("2002"), QStringLiteral("pw2002"));
+        BaresipPeer colleague(QStringLiteral("1013"), QStringLiteral("pw1013"));
+        colleague.setAutoAnswer(true);
+        QVERIFY2(caller.start(m_bed->kamailio()), qPrintable(tailOf(caller)));
+        QVERIFY2(colleague.start(m_bed->kamailio()), qPrintable(colleague.describe()));
+        QVERIFY(caller.command(QStringLiteral("call ") + m_bed->kamailio().uri(QString::fromLatin1(CallScreenBed::kUser))));
+        answer();
+
+        OnTransferView *page = consult(QStringLiteral("道明寺"), QStringLiteral("道明寺美咲"));
+        QVERIFY(page);
+        QVERIFY(m_bed->waitFor([&] { return page->statusText().contains(kTargetTalking); }));
+
+        ModalAnswerer answerer;
+        answerer.answer(QStringLiteral("&Yes"));
+        QVERIFY(QuickItems::click(page, QStringLiteral("transferButton")));
+        // The caller calls the colleague, who answers it as a second call.
+        QVERIFY2(caller.waitForOutput(QStringLiteral("Call 2 to <?sip:1013@[^ ]*Replaces=[^ ]* in progress"), 15000),
+                 qPrintable(tailOf(caller)));
+        // Both of our legs end once the caller reports the transfer done: the popup closes, the
+        // message names the colleague, and the colleague's phone sees our call closed.
+        QVERIFY2(m_bed->waitFor([this] { return g_SipPhone->isIdle() && !popup()->isVisible(); }, 15000),
+                 qPrintable(colleague.describe()));
+        QVERIFY(m_bed->waitFor([&] { return !answerer.seen().isEmpty(); }, 5000));
+        QCOMPARE(answerer.seen().first().text, QStringLiteral("道明寺美咲に転送しました   "));
+        QVERIFY2(colleague.waitForCallClosed(10000), qPrintable(colleague.describe()));
+        QVERIFY(!page->hasCallTimer());
+    }
+
+    // The caller refuses the REFER, or reports that the transfer failed: no confirmation, a warning
+    // that says so, the caller resumed and the consultation call left for the user; キャンセル then
+    // ends the consultation call and leaves the caller talking.
+    void failedAttendedTransferBringsTheCallerBack_data()
+    {
+        QTest::addColumn<QString>("referRefused");
+        QTest::addColumn<QString>("referResult");
+
+        QTest::newRow("REFER refused") << "1" << "200 OK";
+        QTest::newRow("NOTIFY reports a failure") << "0" << "503 Service Unavailable";
+    }
+    void failedAttendedTransferBringsTheCallerBack()
+    {
+        QFETCH(QString, referRefused);
+        QFETCH(QString, referResult);
+        auto caller = callFromSipp({{QStringLiteral("refer_refused"), referRefused}},
+                                   {{QStringLiteral("refer_result"), referResult}});
+        QVERIFY(caller);
+        OnTransferView *page = consult(QStringLiteral("菅原"), QStringLiteral("菅原陽子"));
+        QVERIFY(page);
+        QVERIFY(m_bed->waitFor([&] { return page->statusText().contains(kTargetTalking); }));
+        const int byesBefore = receivedRequests(*m_answering, QStringLiteral("BYE")).size();
+        const int invitesBefore = receivedRequests(*caller, QStringLiteral("INVITE")).size();
+
+        // Every box that comes up is answered and recorded: the warning, and a confirmation if one came.
+        ModalAnswerer answerer;
+        answerer.answer(QStringLiteral("&Yes"), 5);
+        QVERIFY(QuickItems::click(page, QStringLiteral("transferButton")));
+        QVERIFY(m_bed->waitFor([&] { return !answerer.seen().isEmpty(); }));
+        QCOMPARE(answerer.seen().first().title, QStringLiteral("エラー"));
+        QCOMPARE(answerer.seen().first().text, OnTransferView::kTransferFailed);
+        // The caller is back (a resume offer after the hold); the colleague's call stays.
+        QVERIFY(m_bed->waitFor([&] { return receivedRequests(*caller, QStringLiteral("INVITE")).size() > invitesBefore
+                                        && lastOfferedDirection(*caller) == QLatin1String("sendrecv"); }));
+        QVERIFY(m_bed->waitFor([] { return g_SipPhone->currentCallHoldState() == 0; }));
+        CallScreenBed::spin(1500);
+        QVERIFY(!announcedATransfer(answerer));
+        QCOMPARE(receivedRequests(*caller, QStringLiteral("BYE")).size(), 0);
+        QCOMPARE(receivedRequests(*m_answering, QStringLiteral("BYE")).size(), byesBefore);
+        QCOMPARE(popup()->currentPageName(), QStringLiteral("transfer"));
+        QCOMPARE(calls()->transfer(), CallSession::Transfer::Failed);
+
+        // キャンセル ends the consultation call only; the caller goes on talking, not held again.
+        const int invitesResumed = receivedRequests(*caller, QStringLiteral("INVITE")).size();
+        QVERIFY(QuickItems::click(page, QStringLiteral("cancelButton")));
+        QVERIFY(m_bed->waitFor([&] { return receivedRequests(*m_answering, QStringLiteral("BYE")).size() == byesBefore + 1; }));
+        QVERIFY(m_bed->waitFor([this] { return popup()->currentPageName() == QLatin1String("oncall"); }));
+        CallScreenBed::spin(500);
+        QCOMPARE(receivedRequests(*caller, QStringLiteral("INVITE")).size(), invitesResumed);
+        QCOMPARE(g_SipPhone->currentCallHoldState(), 0);
+        QCOMPARE(calls()->transfer(), CallSession::Transfer::None);
+        QVERIFY(!announcedATransfer(answerer));
+        hangUp(*caller);
+    }
+
+    // A call that begins to ring while the page of an earlier transfer still exists is not the page's:
+    // closing the window ends the page's own consultation call only, and the ringing call is declined
+    // once, by the in-call page, as a close while ringing always is.
+    void anEarlierTransferPageLeavesANewCallAlone()
+    {
+        auto first = callFromSipp();
+        QVERIFY(first);
+        OnTransferView *page = consult(QStringLiteral("菅原"), QStringLiteral("菅原陽子"));
+        QVERIFY(page);
+        QVERIFY(m_bed->waitFor([&] { return page->statusText().contains(kTargetTalking); }));
+        QVERIFY(QuickItems::click(page, QStringLiteral("cancelButton")));
+        expectResumed(*first);
+        hangUp(*first);
+        QVERIFY(popup()->onTransferView() == page); // the page stays until the next transfer
+
+        // A new call rings; the transfer page's close step leaves it alone.
+        auto second = std::make_unique<SippPeer>(QStringLiteral("uac_incoming_call.xml"));
+        second->setService(QString::fromLatin1(CallScreenBed::kUser));
+        second->setRemote(m_bed->kamailio().port());
+        second->setTimeoutSeconds(120);
+        QVERIFY(second->start());
+        QVERIFY(m_bed->waitFor([this] { return popup()->isVisible() && onCallProp("isBlinking").toBool(); }));
+        QVERIFY(!page->windowClosed());
+        CallScreenBed::spin(500);
+        QVERIFY(g_SipPhone->isIncomingRinging());
+        QVERIFY(second->isRunning());
+
+        // Answered, it is an ordinary call.
+        QVERIFY(QuickItems::click(onCall(), QStringLiteral("answerButton")));
+        QVERIFY(m_bed->waitFor([this] { return onCallProp("callStatus").toString().startsWith(QStringLiteral("通話中 ")); }));
+        hangUp(*second);
+        QCOMPARE(second->trace().receivedStatusCodes().count(603), 0);
+    }
+
     void cancelOrRefusalResumesTheCaller_data()
     {
         QTest::addColumn<QString>("search");
@@ -453,7 +586,7 @@ private Q_SLOTS:
             QVERIFY(QuickItems::click(page, QStringLiteral("cancelButton")));
         }
         expectResumed(*caller);
-        QCOMPARE(g_SipPhone->snapshot().transfer.handle, quintptr(0));
+        QCOMPARE(g_SipPhone->snapshot().transfer.handle, quint64(0));
         hangUp(*caller);
     }
 
