@@ -77,6 +77,8 @@ QWidget *PopupWindow::page(const QString &name)
         created = new OnTransferView(this, m_calls, this);
     else
         return nullptr;
+    if (auto *onCall = qobject_cast<OnCallView *>(created))
+        connect(this, &PopupWindow::signal_callStateUpdate, onCall, &OnCallView::slot_callStateUpdate);
     created->setObjectName(name);
     m_pages.insert(name, created);
     m_stack->addWidget(created);
@@ -177,6 +179,27 @@ void PopupWindow::placeWindow(bool center)
 void PopupWindow::playKeyTone(const QString &path)
 {
     m_keyTones->play(path);
+}
+
+void PopupWindow::playKeyToneOf(int index)
+{
+    playKeyTone(keyToneFile(index));
+}
+
+void PopupWindow::stopLoopingSound()
+{
+    m_sounds->stopLoopingSound();
+}
+
+void PopupWindow::setStayOnTop(bool on)
+{
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    show();
+}
+
+void PopupWindow::refreshOnCallView(int delayMs)
+{
+    QTimer::singleShot(delayMs, this, [this] { Q_EMIT signal_callStateUpdate(QStringLiteral("refresh")); });
 }
 
 void PopupWindow::slot_audio_devices_changed()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/calls/callwindow.h"
+
 #include <QQuickWidget>
 #include <QStringList>
 
@@ -20,17 +22,27 @@ class TransfereAddressView;
 // the engine's call sounds on the user's playback device and the keypads' key tones. Created by the
 // main window on first need and kept; closing only hides it, and ends the call in progress.
 // GUI thread.
-class PopupWindow : public QQuickWidget {
+class PopupWindow : public QQuickWidget, public CallWindow {
     Q_OBJECT
 public:
     PopupWindow(CallSession *calls, SettingData *settings, QSettings *config, QWidget *parent = nullptr);
     ~PopupWindow() override;
 
     void showDialer();
-    void showOnCallDialer();
-    void showOnCallView();
     void showTransferView();
-    void showTransferAddressView();
+
+    // CallWindow
+    QWidget *currentPage() const override;
+    bool isShown() const override { return isVisible(); }
+    void showOnCallView() override;
+    void showOnCallDialer() override;
+    void showTransferAddressView() override;
+    OnCallDialerView *onCallDialerView() const override;
+    void closeWindow() override { close(); }
+    void setStayOnTop(bool on) override;
+    void playKeyToneOf(int index) override;
+    void stopLoopingSound() override;
+    void refreshOnCallView(int delayMs) override;
     // Stored size (270 x 480 by default); centred on the pointer's screen, or centred at the pointer.
     void placeWindow(bool center);
 
@@ -39,17 +51,16 @@ public:
     void playKeyTone(const QString &path);
 
     CallSoundPlayer *callSoundPlayer() const { return m_sounds; }
-    QWidget *currentPage() const;
     QString currentPageName() const;
     // The call pages once created; null before.
     DialerView *dialerView() const;
     OnCallView *onCallView() const;
-    OnCallDialerView *onCallDialerView() const;
     // The transfer pages of the current transfer; null before the first and after the window's end.
     TransfereAddressView *transferAddressView() const;
     OnTransferView *onTransferView() const;
 
 Q_SIGNALS:
+    // "refresh": the in-call page reads the call's mute and hold state again.
     void signal_callStateUpdate(QString message);
 
 public Q_SLOTS:

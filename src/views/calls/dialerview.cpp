@@ -2,8 +2,7 @@
 
 #include "api/settingdata.h"
 #include "app/logger.h"
-#include "app/mainwindow.h"
-#include "app/popupwindow.h"
+#include "views/calls/callwindow.h"
 #include "session/callsession.h"
 #include "storage/settingkeys.h"
 #include "storage/utility.h"
@@ -30,7 +29,7 @@ const QString kErrorTitle = QStringLiteral("エラー");
 const QString kLogViewWillAppear = QStringLiteral("[DialerView] viewWillAppear");
 } // namespace
 
-DialerView::DialerView(PopupWindow *popup, CallSession *session, SettingData *settings, QWidget *parent)
+DialerView::DialerView(CallWindow *popup, CallSession *session, SettingData *settings, QWidget *parent)
     : QuickView(parent), m_popup(popup), m_session(session), m_settings(settings),
       m_numbers(new StringListModel(this)), m_menu(new QMenu(this)), m_copyAction(new QAction(kCopy, this)),
       m_pasteAction(new QAction(kPaste, this))

@@ -3,7 +3,7 @@
 #include "views/common/quickview.h"
 
 class CallSession;
-class PopupWindow;
+class CallWindow;
 class QAction;
 class QMenu;
 class SettingData;
@@ -16,7 +16,7 @@ class StringListModel;
 class DialerView : public QuickView {
     Q_OBJECT
 public:
-    DialerView(PopupWindow *popup, CallSession *session, SettingData *settings, QWidget *parent = nullptr);
+    DialerView(CallWindow *popup, CallSession *session, SettingData *settings, QWidget *parent = nullptr);
 
     // Each time the page is shown: empty number, selector rebuilt from the settings (or requested from
     // the account server when no outbound numbers are stored).
@@ -41,7 +41,7 @@ private:
     void rememberSelectedNumber();
     static void showWarning(const QString &text);
 
-    PopupWindow *m_popup;
+    CallWindow *m_popup;
     CallSession *m_session;
     SettingData *m_settings;
     QString m_selectedNumber;

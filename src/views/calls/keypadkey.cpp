@@ -1,6 +1,6 @@
 #include "views/calls/keypadkey.h"
 
-#include "app/popupwindow.h"
+#include "views/calls/callwindow.h"
 #include "session/callsession.h"
 
 namespace KeypadKey {
@@ -13,13 +13,13 @@ QChar character(int index)
     return QLatin1Char(keys[index]);
 }
 
-void press(PopupWindow *popup, CallSession *session, int index)
+void press(CallWindow *popup, CallSession *session, int index)
 {
     const QChar key = character(index);
     if (key.isNull())
         return;
     if (popup)
-        popup->playKeyTone(popup->keyToneFile(index));
+        popup->playKeyToneOf(index);
     if (session)
         session->sendKeyTone(key);
 }

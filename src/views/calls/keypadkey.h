@@ -3,7 +3,7 @@
 #include <QChar>
 
 class CallSession;
-class PopupWindow;
+class CallWindow;
 
 // The keys of the call screens' keypads by index: 0-8 are the digits 1-9, 9 is "*", 10 is "0", 11 is
 // "#". GUI thread.
@@ -12,5 +12,5 @@ namespace KeypadKey {
 QChar character(int index);
 // Plays the key's tone on the popup window and sends the key on the active call (the engine sends it
 // to the consultation call, else the current call, and to neither while it is held).
-void press(PopupWindow *popup, CallSession *session, int index);
+void press(CallWindow *popup, CallSession *session, int index);
 } // namespace KeypadKey

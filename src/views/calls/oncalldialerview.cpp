@@ -1,8 +1,7 @@
 #include "views/calls/oncalldialerview.h"
 
 #include "app/logger.h"
-#include "app/mainwindow.h"
-#include "app/popupwindow.h"
+#include "views/calls/callwindow.h"
 #include "session/callsession.h"
 #include "views/calls/keypadkey.h"
 
@@ -10,7 +9,7 @@ namespace {
 const QString kLogViewWillAppear = QStringLiteral("[OnCallDialerView] viewWillAppear");
 } // namespace
 
-OnCallDialerView::OnCallDialerView(PopupWindow *popup, CallSession *session, QWidget *parent)
+OnCallDialerView::OnCallDialerView(CallWindow *popup, CallSession *session, QWidget *parent)
     : QuickView(parent), m_popup(popup), m_session(session)
 {
     loadDocument(QStringLiteral("mOnCallDialerView"), QStringLiteral("oncalldialerView.qml"));
@@ -49,6 +48,6 @@ void OnCallDialerView::slot_hangupbutton_click()
 
 void OnCallDialerView::slot_nondisplaybutton_click()
 {
-    if (MainWindow *window = MainWindow::instance())
-        window->change_to_onCallView(false);
+    if (m_popup)
+        m_popup->showOnCallView();
 }

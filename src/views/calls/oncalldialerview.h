@@ -3,7 +3,7 @@
 #include "views/common/quickview.h"
 
 class CallSession;
-class PopupWindow;
+class CallWindow;
 
 // The keypad page of the call popup window during a call: the in-call header, the digits keyed so
 // far, a keypad whose keys play their tone and go to the far end, hang-up, and "非表示" back to the
@@ -11,7 +11,7 @@ class PopupWindow;
 class OnCallDialerView : public QuickView {
     Q_OBJECT
 public:
-    OnCallDialerView(PopupWindow *popup, CallSession *session, QWidget *parent = nullptr);
+    OnCallDialerView(CallWindow *popup, CallSession *session, QWidget *parent = nullptr);
 
     // Each time the page is brought forward again: the keyed digits are forgotten.
     void viewWillAppear();
@@ -26,6 +26,6 @@ public Q_SLOTS:
     void slot_nondisplaybutton_click();
 
 private:
-    PopupWindow *m_popup;
+    CallWindow *m_popup;
     CallSession *m_session;
 };

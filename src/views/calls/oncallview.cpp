@@ -2,8 +2,7 @@
 
 #include "api/settingdata.h"
 #include "app/logger.h"
-#include "app/mainwindow.h"
-#include "app/popupwindow.h"
+#include "views/calls/callwindow.h"
 #include "session/callsession.h"
 #include "views/calls/calllabels.h"
 #include "storage/settingkeys.h"
@@ -56,14 +55,12 @@ QString statusTextOf(CallEvent::Phase phase)
 }
 } // namespace
 
-OnCallView::OnCallView(PopupWindow *popup, CallSession *session, SettingData *settings, QWidget *parent)
+OnCallView::OnCallView(CallWindow *popup, CallSession *session, SettingData *settings, QWidget *parent)
     : QuickView(parent), m_popup(popup), m_session(session), m_settings(settings)
 {
     loadDocument(QStringLiteral("mOnCallView"), QStringLiteral("oncallview.qml"));
     if (m_session)
         connect(m_session, &CallSession::callChanged, this, &OnCallView::onCallChanged);
-    if (m_popup)
-        connect(m_popup, &PopupWindow::signal_callStateUpdate, this, &OnCallView::slot_callStateUpdate);
 }
 
 void OnCallView::viewWillAppear()
@@ -92,7 +89,7 @@ void OnCallView::fillCallInformation()
 // end as if its release had come.
 void OnCallView::closeWithoutCall()
 {
-    if (!m_popup || m_popup->currentPage() != this || !m_popup->isVisible())
+    if (!m_popup || m_popup->currentPage() != this || !m_popup->isShown())
         return;
     writeLog(kLogNoCurrentCall);
     stopCallTimer();
@@ -104,8 +101,8 @@ void OnCallView::closeForEndedCall()
     // The window closes because its call has ended. A call that began to ring meanwhile (its event is
     // queued behind this one) is not the window's to end.
     m_closingForEndedCall = true;
-    if (MainWindow *window = MainWindow::instance())
-        window->hidePopupWindow();
+    if (m_popup)
+        m_popup->closeWindow();
     m_closingForEndedCall = false;
 }
 
@@ -280,8 +277,8 @@ void OnCallView::slot_hangupbutton_click()
     if (m_session)
         m_session->hangUp();
     setRootProperty("isBlinking", false);
-    if (MainWindow *window = MainWindow::instance())
-        window->setPopupWindowStayTop(false);
+    if (m_popup)
+        m_popup->setStayOnTop(false);
 }
 
 void OnCallView::slot_answerbutton_click()
@@ -289,8 +286,8 @@ void OnCallView::slot_answerbutton_click()
     if (m_session)
         m_session->answer();
     setRootProperty("isBlinking", false);
-    if (MainWindow *window = MainWindow::instance())
-        window->setPopupWindowStayTop(false);
+    if (m_popup)
+        m_popup->setStayOnTop(false);
 }
 
 void OnCallView::keyPressEvent(QKeyEvent *event)

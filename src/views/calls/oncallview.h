@@ -6,7 +6,7 @@
 #include <QDateTime>
 
 class CallSession;
-class PopupWindow;
+class CallWindow;
 class QTimer;
 class SettingData;
 
@@ -20,7 +20,7 @@ class SettingData;
 class OnCallView : public QuickView {
     Q_OBJECT
 public:
-    OnCallView(PopupWindow *popup, CallSession *session, SettingData *settings, QWidget *parent = nullptr);
+    OnCallView(CallWindow *popup, CallSession *session, SettingData *settings, QWidget *parent = nullptr);
 
     // The popup window calls it 50 ms after bringing this page forward: fills the call information
     // afresh.
@@ -57,7 +57,7 @@ private:
     void setPhoneStatusText(const QString &text);
     void stopCallTimer();
 
-    PopupWindow *m_popup;
+    CallWindow *m_popup;
     CallSession *m_session;
     SettingData *m_settings;
     QTimer *m_callTimer = nullptr;

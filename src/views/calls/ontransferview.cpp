@@ -1,7 +1,7 @@
 #include "views/calls/ontransferview.h"
 
 #include "app/logger.h"
-#include "app/popupwindow.h"
+#include "views/calls/callwindow.h"
 #include "session/callsession.h"
 #include "storage/utility.h"
 #include "views/calls/calllabels.h"
@@ -20,7 +20,6 @@ const QString OnTransferView::kTransferFailed =
     QStringLiteral("転送できませんでした。元の通話に戻りました。転送先との通話はキャンセルで終了できます。");
 
 namespace {
-const QString kRefresh = QStringLiteral("refresh");
 const QString kClockFormat = QStringLiteral("hh:mm:ss");
 constexpr int kCallTimerMs = 100;
 // The in-call page refreshes its buttons this much later (the resume is under way).
@@ -35,7 +34,7 @@ const QString kLogCancel = QStringLiteral("[OnTransferCall] cancel_clicked");
 const QString kLogTransfer = QStringLiteral("[OnTransferCall] 転送 clicked");
 } // namespace
 
-OnTransferView::OnTransferView(PopupWindow *popup, CallSession *session, QWidget *parent)
+OnTransferView::OnTransferView(CallWindow *popup, CallSession *session, QWidget *parent)
     : QuickView(parent), m_popup(popup), m_session(session)
 {
     loadDocument(QStringLiteral("mOnTransferView"), QStringLiteral("ontransferView.qml"));
@@ -168,7 +167,7 @@ void OnTransferView::finish()
     if (!m_popup)
         return;
     m_popup->showOnCallView();
-    QTimer::singleShot(kRefreshDelayMs, m_popup, [popup = m_popup] { Q_EMIT popup->signal_callStateUpdate(kRefresh); });
+    m_popup->refreshOnCallView(kRefreshDelayMs);
 }
 
 void OnTransferView::showCallerLeftWarning()

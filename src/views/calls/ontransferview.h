@@ -6,7 +6,7 @@
 #include <QDateTime>
 
 class CallSession;
-class PopupWindow;
+class CallWindow;
 class QTimer;
 
 // The transfer-in-progress page of the call popup window (document ontransferView.qml): the
@@ -30,7 +30,7 @@ public:
     static const QString kCallerLeft;   // the warning when the held caller hangs up
     static const QString kTransferFailed; // the warning when the far end refuses or fails the transfer
 
-    OnTransferView(PopupWindow *popup, CallSession *session, QWidget *parent = nullptr);
+    OnTransferView(CallWindow *popup, CallSession *session, QWidget *parent = nullptr);
 
     // Called by the popup window right after creating the page: shows the consultation call (its
     // party arrives after one engine turn).
@@ -61,7 +61,7 @@ private:
     void stopCallTimer();
     void showCallerLeftWarning();
 
-    PopupWindow *m_popup;
+    CallWindow *m_popup;
     CallSession *m_session;
     quint64 m_callId = 0; // this page's consultation call
     QTimer *m_callTimer = nullptr;

@@ -1,9 +1,8 @@
 #include "views/calls/transfereaddressview.h"
 
 #include "api/settingdata.h"
-#include "app/callsoundplayer.h"
 #include "app/logger.h"
-#include "app/popupwindow.h"
+#include "views/calls/callwindow.h"
 #include "session/callsession.h"
 #include "views/calls/callwarning.h"
 #include "views/common/addresslistmodel.h"
@@ -23,7 +22,6 @@ namespace {
 // After back, the in-call page refreshes its buttons this much later (the resume is under way).
 constexpr int kRefreshDelayMs = 200;
 // The main window's transfer message follows a blind transfer after this delay.
-const QString kRefresh = QStringLiteral("refresh");
 
 const QRegularExpression &plainNumber()
 {
@@ -32,7 +30,7 @@ const QRegularExpression &plainNumber()
 }
 } // namespace
 
-TransfereAddressView::TransfereAddressView(PopupWindow *popup, SettingData *settings, CallSession *session, QWidget *parent)
+TransfereAddressView::TransfereAddressView(CallWindow *popup, SettingData *settings, CallSession *session, QWidget *parent)
     : QuickView(parent), m_popup(popup), m_settings(settings), m_session(session),
       m_contacts(new AddressListModel(this)), m_departs(new StringListModel(this))
 {
@@ -141,7 +139,7 @@ void TransfereAddressView::slot_return_click()
     if (!m_popup)
         return;
     m_popup->showOnCallView();
-    QTimer::singleShot(kRefreshDelayMs, m_popup, [popup = m_popup] { Q_EMIT popup->signal_callStateUpdate(kRefresh); });
+    m_popup->refreshOnCallView(kRefreshDelayMs);
 }
 
 void TransfereAddressView::logTarget(const QString &tag, int id, const QString &name, const QString &number,
@@ -160,7 +158,7 @@ void TransfereAddressView::withTarget(const QString &name, const QString &number
         return;
     // The hold tone stops: the user is about to talk to the target or to leave the call.
     if (m_popup)
-        m_popup->callSoundPlayer()->stopLoopingSound();
+        m_popup->stopLoopingSound();
     m_session->createAddress(number).then(this, [name, organization, act](DestinationAddress address) {
         if (address.isNull())
             return;

@@ -8,7 +8,7 @@
 
 class AddressListModel;
 class CallSession;
-class PopupWindow;
+class CallWindow;
 class SettingData;
 class StringListModel;
 
@@ -30,7 +30,7 @@ public:
     // Shown when a blind transfer could not be sent or the far end refused it; the call stays.
     static const QString kTransferFailed;
 
-    TransfereAddressView(PopupWindow *popup, SettingData *settings, CallSession *session, QWidget *parent = nullptr);
+    TransfereAddressView(CallWindow *popup, SettingData *settings, CallSession *session, QWidget *parent = nullptr);
 
     // Called by the popup window once after creating the picker: loads the directory afresh.
     void viewWillAppear();
@@ -64,7 +64,7 @@ private:
     void logTarget(const QString &tag, int id, const QString &name, const QString &number,
                    const QString &organization) const;
 
-    PopupWindow *m_popup;
+    CallWindow *m_popup;
     SettingData *m_settings;
     CallSession *m_session;
     AddressListModel *m_contacts;
