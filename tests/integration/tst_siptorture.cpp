@@ -21,6 +21,7 @@
 #include "storage/utility.h"
 #include "views/calls/calllabels.h"
 
+#include <QSemaphore>
 #include <QtTest>
 
 #include <linphone/core.h>
@@ -121,6 +122,7 @@ private Q_SLOTS:
     void callerOfAnotherScheme();
     void mergedInvite();
     void longLinesOfJunk();
+    void burstOfLargeDatagrams();
     // Last: after all the messages above.
     void engineStillServesAfterTheAttack();
 
@@ -796,6 +798,78 @@ void TestSipTorture::longLinesOfJunk()
     QVERIFY(skipped.send(bye, port));
     QCOMPARE(skipped.probe(port, 5000), 200);
     note(QStringLiteral("10 lines of junk"), QByteArray(65000, 'A') + "\r\n", QStringLiteral("the next requests answered"));
+}
+
+// A burst of large datagrams that comes while the engine thread is busy (the stack parsing an earlier
+// datagram of 33 KB for 26 ms, say): the kernel keeps it in the SIP socket's receive buffer, which at
+// the kernel's default (208 KiB, each datagram counted with its bookkeeping) held three of 63 KB, and
+// dropped whatever came after on the port, whoever sent it. Found by the long campaign at round
+// 667 549: two responses of 33 KB, two of 63 KB and a dozen small datagrams, then another host's
+// request, never answered. The same here, with the engine thread held while they are sent: two
+// responses of 33 KB and two of 63 KB that answer nothing, 40 requests from their sender and one
+// from another host, each sent once (no retransmission makes up for a drop): every request is
+// answered. (At 208 KiB the sender's requests after its first 13 were dropped, and the other's.)
+void TestSipTorture::burstOfLargeDatagrams()
+{
+    declineLateCall();
+    const quint16 port = m_engine->phone()->snapshot().sipPort;
+    RawSipPeer flooder;
+    RawSipPeer other;
+    const auto response = [&](const QByteArray &status, const QByteArray &method, int padding) -> QByteArray {
+        return "SIP/2.0 " + status + "\r\n"
+            "Via: SIP/2.0/UDP 127.0.0.1:" + QByteArray::number(port) + ";branch=z9hG4bK.burst" + method + ";rport\r\n"
+            "From: <sip:" + kUser.toLatin1() + "@127.0.0.1:" + QByteArray::number(port) + ">;tag=burst\r\n"
+            "To: <sip:1002@127.0.0.1:" + QByteArray::number(flooder.port()) + ">;tag=far\r\n"
+            "Call-ID: burst@127.0.0.1\r\n"
+            "CSeq: 20 " + method + "\r\n"
+            "X-Padding: " + QByteArray(padding, 'p') + "\r\n"
+            "Content-Length: 0\r\n\r\n";
+    };
+    const QByteArray accepted = response("202 Accepted", "REFER", 32750);
+    const QByteArray trying = response("100 Trying", "INVITE", 63000);
+
+    // The engine thread waits in a task of ours until everything is sent.
+    const auto held = std::make_shared<QSemaphore>();
+    const auto resume = std::make_shared<QSemaphore>();
+    m_engine->phone()->postToEngine([held, resume] {
+        held->release();
+        resume->tryAcquire(1, 10000);
+    });
+    auto release = qScopeGuard([resume] { resume->release(); });
+    QVERIFY(held->tryAcquire(1, 10000));
+    for (const QByteArray &datagram : {accepted, accepted, trying, trying})
+        QVERIFY(flooder.send(datagram, port));
+    QList<QByteArray> followUpIds;
+    for (int i = 0; i < 40; ++i) {
+        followUpIds << "burst-follow-" + QByteArray::number(i) + "@127.0.0.1";
+        QVERIFY(flooder.send(flooder.request("OPTIONS", followUpIds.last(), port, kUser.toLatin1(), {}, {}), port));
+    }
+    const QByteArray otherId = "burst-other@127.0.0.1";
+    QVERIFY(other.send(other.request("OPTIONS", otherId, port, kUser.toLatin1(), {}, {}), port));
+    m_sent += 2;
+    release.dismiss();
+    resume->release();
+
+    const auto answered = [](RawSipPeer &peer, const QByteArray &id) {
+        for (const QByteArray &datagram : peer.received())
+            if (datagram.startsWith("SIP/2.0 200") && datagram.contains(QByteArray("Call-ID: " + id + "\r\n")))
+                return true;
+        return false;
+    };
+    const auto unanswered = [&] {
+        QList<QByteArray> left = followUpIds;
+        left.removeIf([&](const QByteArray &id) { return answered(flooder, id); });
+        return left;
+    };
+    QVERIFY2(m_engine->waitFor([&] { return answered(other, otherId) && unanswered().isEmpty(); }, 5000),
+             qPrintable(QStringLiteral("the other host's request %1; %2 of the sender's %3 unanswered")
+                            .arg(answered(other, otherId) ? QStringLiteral("answered") : QStringLiteral("unanswered"))
+                            .arg(unanswered().size())
+                            .arg(followUpIds.size())));
+    QCOMPARE(m_prober->probe(port), 200);
+    QCOMPARE(m_engine->phone()->phoneRunAble(), 1);
+    note(QStringLiteral("2 responses of 33 KB, 2 of 63 KB, 40 requests and another host's, sent at once"), trying,
+         QStringLiteral("every request answered"));
 }
 
 void TestSipTorture::engineStillServesAfterTheAttack()
