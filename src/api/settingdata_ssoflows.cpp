@@ -7,7 +7,7 @@
 #include "api/settingdata.h"
 #include "api/ssoproviders.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "platform/browser.h"
 #include "storage/settingkeys.h"
 #include "storage/utility.h"

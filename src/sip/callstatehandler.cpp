@@ -2,7 +2,7 @@
 
 #include "storage/utility.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "sip/callerheader.h"
 #include "sip/callinfo.h"
 #include "sip/callslots.h"

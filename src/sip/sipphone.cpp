@@ -1,7 +1,7 @@
 #include "sip/sipphone.h"
 
-#include "app/apppaths.h"
-#include "app/logger.h"
+#include "base/apppaths.h"
+#include "base/logger.h"
 #include "sip/sipphonetexts.h"
 #include "sip/sipsockets.h"
 #include "storage/settingkeys.h"

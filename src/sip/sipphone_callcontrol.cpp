@@ -5,7 +5,7 @@
 #include "sip/sipphone.h"
 #include "storage/utility.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "sip/sipphonetexts.h"
 #include "storage/settingkeys.h"
 #include "storage/settingsstore.h"

@@ -1,6 +1,6 @@
 #include "storage/utility.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 
 #include <QAudioDevice>
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
+#include "base/apppaths.h"
 #include "quickitems.h"
 #include "api/settingdata.h"
-#include "app/apppaths.h"
 #include "app/mainwindow.h"
 #include "app/popupwindow.h"
 #include "platform/themesource.h"

@@ -1,9 +1,9 @@
 // The main window and the popup window, offscreen with real documents and a real engine (no account).
 #include "api/settingdata.h"
-#include "app/apppaths.h"
-#include "app/logger.h"
 #include "app/mainwindow.h"
 #include "app/popupwindow.h"
+#include "base/apppaths.h"
+#include "base/logger.h"
 #include "modalanswerer.h"
 #include "platform/browser.h"
 #include "platform/themesource.h"

@@ -12,10 +12,10 @@
 
 #include "api/extraca.h"
 #include "api/settingdata.h"
-#include "app/apppaths.h"
-#include "app/logger.h"
 #include "app/mainwindow.h"
 #include "app/windowsizememory.h"
+#include "base/apppaths.h"
+#include "base/logger.h"
 #include "platform/themesource.h"
 #include "storage/settingkeys.h"
 #include "views/calls/onlinestatuslistmodel.h"

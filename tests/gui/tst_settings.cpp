@@ -8,7 +8,7 @@
 
 #include "api/settingdata.h"
 #include "app/mainwindow.h"
-#include "app/logger.h"
+#include "base/logger.h"
 #include "platform/themesource.h"
 #include "serviceconfig.h"
 #include "sip/sipphone.h"

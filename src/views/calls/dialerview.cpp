@@ -1,9 +1,9 @@
 #include "views/calls/dialerview.h"
 
 #include "api/settingdata.h"
-#include "app/logger.h"
 #include "app/mainwindow.h"
 #include "app/popupwindow.h"
+#include "base/logger.h"
 #include "sip/sipphone.h"
 #include "storage/settingkeys.h"
 #include "storage/utility.h"

@@ -1,8 +1,8 @@
 #include "views/calls/oncalldialerview.h"
 
-#include "app/logger.h"
 #include "app/mainwindow.h"
 #include "app/popupwindow.h"
+#include "base/logger.h"
 #include "sip/sipphone.h"
 #include "views/calls/keypadkey.h"
 

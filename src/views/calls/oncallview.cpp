@@ -1,9 +1,9 @@
 #include "views/calls/oncallview.h"
 
 #include "api/settingdata.h"
-#include "app/logger.h"
 #include "app/mainwindow.h"
 #include "app/popupwindow.h"
+#include "base/logger.h"
 #include "sip/callparty.h"
 #include "sip/callupdateevent.h"
 #include "sip/sipphone.h"

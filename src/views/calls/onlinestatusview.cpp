@@ -1,8 +1,8 @@
 #include "views/calls/onlinestatusview.h"
 
 #include "api/settingdata.h"
-#include "app/logger.h"
 #include "app/windowsizememory.h"
+#include "base/logger.h"
 #include "storage/settingkeys.h"
 #include "storage/utility.h"
 #include "views/calls/onlinestatuslistmodel.h"

@@ -1,7 +1,7 @@
 #include "views/calls/ontransferview.h"
 
-#include "app/logger.h"
 #include "app/popupwindow.h"
+#include "base/logger.h"
 #include "sip/callparty.h"
 #include "sip/callupdateevent.h"
 #include "sip/sipphone.h"

@@ -1,7 +1,7 @@
 #include "views/calls/statusbar.h"
 
 #include "api/settingdata.h"
-#include "app/logger.h"
+#include "base/logger.h"
 #include "sip/sipphone.h"
 #include "storage/settingkeys.h"
 #include "storage/utility.h"

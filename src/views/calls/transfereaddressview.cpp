@@ -2,8 +2,8 @@
 
 #include "api/settingdata.h"
 #include "app/callsoundplayer.h"
-#include "app/logger.h"
 #include "app/popupwindow.h"
+#include "base/logger.h"
 #include "sip/callupdateevent.h"
 #include "sip/sipphone.h"
 #include "views/calls/callwarning.h"
