@@ -8,15 +8,16 @@
 #include "base/apppaths.h"
 #include "base/logger.h"
 #include "platform/browser.h"
+#include "platform/defaultaudiodevice.h"
 #include "platform/mpriscallkeys.h"
 #include "platform/registryvalues.h"
+#include "platform/screenplacement.h"
 #include "platform/themesource.h"
 #include "serviceconfig.h"
 #include "sip/devicerules.h"
 #include "sip/sipphone.h"
 #include "sip/transferpagehost.h"
 #include "storage/settingkeys.h"
-#include "storage/utility.h"
 #include "views/calls/oncallview.h"
 #include "views/common/signinwebscreen.h"
 #include "views/common/webpages.h"
@@ -384,7 +385,7 @@ void MainWindow::change_to_dialerView()
     } else {
         m_popup->placeWindow(false);
     }
-    Utility::keepOnScreen(m_popup);
+    ScreenPlacement::keepOnScreen(m_popup);
     m_popup->showDialer();
     m_popup->show();
 }
@@ -411,7 +412,7 @@ void MainWindow::bring_PopupWindow_toTop()
     if (!m_popup || !m_popup->isVisible())
         return;
     raisePopupWindow();
-    Utility::keepOnScreen(m_popup);
+    ScreenPlacement::keepOnScreen(m_popup);
 }
 
 void MainWindow::setPopupWindowStayTop(bool on)
@@ -591,8 +592,8 @@ void MainWindow::reloadContactsFromPage(int id, bool isStaff)
 
 void MainWindow::useDefaultDevices()
 {
-    const QString input = Utility::defaultInputDeviceName();
-    const QString output = Utility::defaultOutputDeviceName();
+    const QString input = DefaultAudioDevice::defaultInputDeviceName();
+    const QString output = DefaultAudioDevice::defaultOutputDeviceName();
     qDebug() << "[device] default audio input = " + input + ", output =" + output;
     if (!g_SipPhone)
         return;
@@ -625,9 +626,9 @@ void MainWindow::followDeviceChange(bool output)
         SettingsMap devices = m_settings->getDevices();
         const bool changed =
             output ? DeviceRules::applyOutputChange(devices, lists.value(QStringLiteral("playback")),
-                                                    Utility::defaultOutputDeviceName())
+                                                    DefaultAudioDevice::defaultOutputDeviceName())
                    : DeviceRules::applyInputChange(devices, lists.value(QStringLiteral("capture")),
-                                                   Utility::defaultInputDeviceName());
+                                                   DefaultAudioDevice::defaultInputDeviceName());
         if (changed && !devices.isEmpty()) {
             if (output)
                 writeLog(QStringLiteral("[MainWindow] slot_audio_output_changed playback:") +

@@ -11,9 +11,9 @@
 #include "app/server.h"
 #include "platform/themesource.h"
 #include "storage/settingkeys.h"
-#include "storage/utility.h"
 #include "views/common/addresslistmodel.h"
 #include "views/common/emptyerrorview.h"
+#include "views/common/kanatext.h"
 #include "views/common/stringlistmodel.h"
 #include "views/main/addressview.h"
 #include "views/main/loginview.h"
@@ -188,7 +188,7 @@ private Q_SLOTS:
         int smiths = 0;
         QStringList headings;
         for (const AddressRowPtr &row : all) {
-            if (!row->nameKana.isEmpty() && QStringLiteral("ガギグゲゴ").contains(row->nameKana.at(0)) && !Utility::startsWithAscii(row->plainName)) {
+            if (!row->nameKana.isEmpty() && QStringLiteral("ガギグゲゴ").contains(row->nameKana.at(0)) && !KanaText::startsWithAscii(row->plainName)) {
                 QCOMPARE(row->sec, QStringLiteral("カ"));
                 ++voiced;
             }
@@ -237,7 +237,7 @@ private Q_SLOTS:
         // Every entry of the loaded directory that holds the text somewhere, and only those.
         QSet<QString> expected;
         for (const DirectoryEntry &e : std::as_const(settings()->addressContactList)) {
-            const QString hiragana = Utility::katakanaToHiragana(e.familyNameKana + QLatin1Char('|') + e.givenNameKana);
+            const QString hiragana = KanaText::katakanaToHiragana(e.familyNameKana + QLatin1Char('|') + e.givenNameKana);
             const QString fields = e.familyName + '|' + e.familyNameKana + '|' + hiragana + '|' + e.givenName + '|'
                                  + e.givenNameKana + '|' + e.sublabel;
             if (fields.contains(text, Qt::CaseInsensitive))

@@ -7,9 +7,9 @@
 
 #include "app/mainwindow.h"
 #include "app/popupwindow.h"
+#include "platform/screenplacement.h"
 #include "platform/themesource.h"
 #include "sip/sipphone.h"
-#include "storage/utility.h"
 #include "views/calls/oncalldialerview.h"
 #include "views/calls/oncallview.h"
 
@@ -166,7 +166,7 @@ private Q_SLOTS:
 
         QCOMPARE(popup()->currentPageName(), QStringLiteral("oncall"));
         QVERIFY(popup()->windowFlags() & Qt::WindowStaysOnTopHint);
-        QVERIFY((popup()->geometry().center() - Utility::screenUnderCursor().center()).manhattanLength() <= 2);
+        QVERIFY((popup()->geometry().center() - ScreenPlacement::screenUnderCursor().center()).manhattanLength() <= 2);
         QCOMPARE(status(), QStringLiteral("着信中"));
         QVERIFY(prop("onReceive").toBool());
         QVERIFY(!prop("enableButton").toBool());

@@ -6,7 +6,7 @@
 #include "base/logger.h"
 #include "sip/sipphone.h"
 #include "storage/settingkeys.h"
-#include "storage/utility.h"
+#include "views/calls/dialdigits.h"
 #include "views/calls/keypadkey.h"
 #include "views/common/stringlistmodel.h"
 
@@ -183,7 +183,7 @@ void DialerView::slot_right_menu_copy_clicked()
 
 void DialerView::slot_right_menu_paste_clicked()
 {
-    const QString digits = Utility::lettersToDigits(QGuiApplication::clipboard()->text());
+    const QString digits = DialDigits::lettersToDigits(QGuiApplication::clipboard()->text());
     setRootProperty("dialnumbers", QString(rootProperty("dialnumbers").toString() + digits));
 }
 

@@ -6,10 +6,10 @@
 #include "base/logger.h"
 #include "sip/callparty.h"
 #include "sip/callupdateevent.h"
+#include "sip/partytext.h"
 #include "sip/sipphone.h"
 #include "views/calls/calllabels.h"
 #include "storage/settingkeys.h"
-#include "storage/utility.h"
 #include "views/calls/oncalldialerview.h"
 
 #include <QKeyEvent>
@@ -121,7 +121,7 @@ void OnCallView::showCallParty(const CallParty &party)
     }
 
     for (QString *text : {&m_mainText, &m_sub1Text, &m_sub2Text, &m_sub3Text})
-        *text = Utility::shownPartyText(*text);
+        *text = PartyText::shownPartyText(*text);
     writeLog(kLogLabels + m_mainText + QLatin1Char(' ') + m_sub1Text + QLatin1Char(' ') + m_sub2Text
              + QLatin1Char(' ') + m_sub3Text);
     setRootProperty("mainLabel", m_mainText);
