@@ -5,6 +5,7 @@
 #include "modalanswerer.h"
 #include "privatepulseaudio.h"
 #include "quickitems.h"
+#include "screenshots.h"
 
 #include "api/settingdata.h"
 #include "app/mainwindow.h"
@@ -258,9 +259,7 @@ private Q_SLOTS:
 
     void screenshots_data()
     {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        Screenshots::addSchemeRows();
     }
     void screenshots()
     {
@@ -268,13 +267,10 @@ private Q_SLOTS:
         setDevices({{SettingKeys::preferPlayback, kHeadset}, {SettingKeys::preferRingback, QString()},
                     {SettingKeys::captureGain, QStringLiteral("6")}});
         appear();
-        ThemeSource::setOverride(dark);
-        m_window->broadcastAppearance();
-        QTest::qWait(50);
+        Screenshots::setTheme(m_window.get(), dark, 50);
         QCOMPARE(m_view->grab().toImage().pixelColor(5, 100), QColor(dark ? "#283046" : "#fbfbfb"));
-        QVERIFY(QuickItems::saveScreenshot(m_view.get(), dark ? QStringLiteral("audio_dark") : QStringLiteral("audio_light")));
-        ThemeSource::setOverride(false);
-        m_window->broadcastAppearance();
+        QVERIFY(Screenshots::save(m_view.get(), QStringLiteral("audio_") + Screenshots::schemeName(dark)));
+        Screenshots::setTheme(m_window.get(), false);
     }
 };
 

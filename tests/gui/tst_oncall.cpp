@@ -3,6 +3,7 @@
 // (603), answer (200 OK) with the running time, hold as the far end sees it, mute, key tones on the
 // keypad page, and hang-up.
 #include "callscreenbed.h"
+#include "screenshots.h"
 #include "sipppeer.h"
 
 #include "app/mainwindow.h"
@@ -73,12 +74,7 @@ class TestOnCall : public QObject {
     }
     void shoot(QWidget *widget, const QString &name)
     {
-        CallScreenBed::saveScreenshot(widget, name + QStringLiteral("_light"));
-        ThemeSource::setOverride(true);
-        m_bed->window()->broadcastAppearance();
-        CallScreenBed::saveScreenshot(widget, name + QStringLiteral("_dark"));
-        ThemeSource::setOverride(false);
-        m_bed->window()->broadcastAppearance();
+        QVERIFY(Screenshots::saveBothSchemes(widget, name, m_bed->window(), CallScreenBed::kShotSettleMs));
     }
 
 private Q_SLOTS:
