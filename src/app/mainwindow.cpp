@@ -1,22 +1,23 @@
 #include "app/mainwindow.h"
 
 #include "api/settingdata.h"
-#include "app/apppaths.h"
 #include "app/callsoundplayer.h"
 #include "app/linkcommand.h"
-#include "app/logger.h"
 #include "app/popupwindow.h"
 #include "app/windowsizememory.h"
+#include "base/apppaths.h"
+#include "base/logger.h"
 #include "platform/browser.h"
+#include "platform/defaultaudiodevice.h"
 #include "platform/mpriscallkeys.h"
 #include "platform/registryvalues.h"
+#include "platform/screenplacement.h"
 #include "platform/themesource.h"
 #include "session/callsession.h"
 #include "serviceconfig.h"
 #include "sip/devicerules.h"
 #include "sip/sipphone.h"
 #include "storage/settingkeys.h"
-#include "storage/utility.h"
 #include "views/calls/oncallview.h"
 #include "views/common/signinwebscreen.h"
 #include "views/common/webpages.h"
@@ -373,7 +374,7 @@ void MainWindow::change_to_dialerView()
     } else {
         m_popup->placeWindow(false);
     }
-    Utility::keepOnScreen(m_popup);
+    ScreenPlacement::keepOnScreen(m_popup);
     m_popup->showDialer();
     m_popup->show();
 }
@@ -400,7 +401,7 @@ void MainWindow::bring_PopupWindow_toTop()
     if (!m_popup || !m_popup->isVisible())
         return;
     raisePopupWindow();
-    Utility::keepOnScreen(m_popup);
+    ScreenPlacement::keepOnScreen(m_popup);
 }
 
 void MainWindow::setPopupWindowStayTop(bool on)
@@ -573,8 +574,8 @@ void MainWindow::reloadContactsFromPage(int id, bool isStaff)
 
 void MainWindow::useDefaultDevices()
 {
-    const QString input = Utility::defaultInputDeviceName();
-    const QString output = Utility::defaultOutputDeviceName();
+    const QString input = DefaultAudioDevice::defaultInputDeviceName();
+    const QString output = DefaultAudioDevice::defaultOutputDeviceName();
     qDebug() << "[device] default audio input = " + input + ", output =" + output;
     if (!g_SipPhone)
         return;
@@ -607,9 +608,9 @@ void MainWindow::followDeviceChange(bool output)
         SettingsMap devices = m_settings->getDevices();
         const bool changed =
             output ? DeviceRules::applyOutputChange(devices, lists.value(QStringLiteral("playback")),
-                                                    Utility::defaultOutputDeviceName())
+                                                    DefaultAudioDevice::defaultOutputDeviceName())
                    : DeviceRules::applyInputChange(devices, lists.value(QStringLiteral("capture")),
-                                                   Utility::defaultInputDeviceName());
+                                                   DefaultAudioDevice::defaultInputDeviceName());
         if (changed && !devices.isEmpty()) {
             if (output)
                 writeLog(QStringLiteral("[MainWindow] slot_audio_output_changed playback:") +

@@ -5,8 +5,8 @@
 #include "quickitems.h"
 #include "residentmemory.h"
 
-#include "app/apppaths.h"
 #include "app/mainwindow.h"
+#include "base/apppaths.h"
 #include "platform/themesource.h"
 #include "views/common/emptyerrorview.h"
 #include "views/common/signinwebscreen.h"

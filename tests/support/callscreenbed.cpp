@@ -7,9 +7,9 @@
 #include "wavfixture.h"
 
 #include "api/settingdata.h"
-#include "app/apppaths.h"
-#include "app/logger.h"
 #include "app/mainwindow.h"
+#include "base/apppaths.h"
+#include "base/logger.h"
 #include "platform/themesource.h"
 #include "sip/sipphone.h"
 #include "storage/settingkeys.h"
@@ -138,27 +138,6 @@ bool CallScreenBed::waitFor(const std::function<bool()> &condition, int timeoutM
 void CallScreenBed::spin(int ms)
 {
     waitFor([] { return false; }, ms);
-}
-
-QString CallScreenBed::saveScreenshot(QWidget *widget, const QString &name)
-{
-    const QString dir = QStringLiteral(VANTUAI_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
-    // The document renders on the next frame after a change: let it draw first.
-    widget->update();
-    spin(150);
-    return widget->grab().save(path) ? path : QString();
-}
-
-void CallScreenBed::saveScreenshots(QWidget *widget, const QString &name)
-{
-    saveScreenshot(widget, name + QStringLiteral("_light"));
-    ThemeSource::setOverride(true);
-    m_window->broadcastAppearance();
-    saveScreenshot(widget, name + QStringLiteral("_dark"));
-    ThemeSource::setOverride(false);
-    m_window->broadcastAppearance();
 }
 
 QString CallScreenBed::logText() const

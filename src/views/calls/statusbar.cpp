@@ -1,10 +1,10 @@
 #include "views/calls/statusbar.h"
 
 #include "api/settingdata.h"
-#include "app/logger.h"
+#include "base/logger.h"
+#include "platform/screenplacement.h"
 #include "sip/sipphone.h"
 #include "storage/settingkeys.h"
-#include "storage/utility.h"
 #include "views/calls/onlinestatusview.h"
 
 #include <QDebug>
@@ -105,7 +105,7 @@ void StatusBar::slot_onlinestatus_click()
     } else {
         m_onlineStatusView->restoreSize();
     }
-    Utility::keepOnScreen(m_onlineStatusView);
+    ScreenPlacement::keepOnScreen(m_onlineStatusView);
     m_onlineStatusView->viewWillAppear();
     m_onlineStatusView->show();
 }

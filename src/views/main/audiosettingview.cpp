@@ -2,9 +2,9 @@
 
 #include "api/settingdata.h"
 #include "app/mainwindow.h"
+#include "platform/defaultaudiodevice.h"
 #include "sip/sipphone.h"
 #include "storage/settingkeys.h"
-#include "storage/utility.h"
 #include "views/common/stringlistmodel.h"
 
 namespace {
@@ -61,8 +61,8 @@ void AudioSettingView::showDevices(const QMap<QString, QStringList> &lists)
 {
     if (!root() || !m_settings)
         return;
-    const QString defaultInput = Utility::defaultInputDeviceName();
-    const QString defaultOutput = Utility::defaultOutputDeviceName();
+    const QString defaultInput = DefaultAudioDevice::defaultInputDeviceName();
+    const QString defaultOutput = DefaultAudioDevice::defaultOutputDeviceName();
     const SettingsMap devices = m_settings->getDevices();
     const QString preferPlayback = devices.value(SettingKeys::preferPlayback);
     const QString preferRingback = devices.value(SettingKeys::preferRingback);
