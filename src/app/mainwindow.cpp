@@ -14,11 +14,13 @@
 #include "platform/screenplacement.h"
 #include "platform/themesource.h"
 #include "session/callsession.h"
+#include "session/enginesettings.h"
 #include "serviceconfig.h"
 #include "sip/devicerules.h"
 #include "sip/sipphone.h"
 #include "storage/settingkeys.h"
 #include "views/calls/oncallview.h"
+#include "views/common/appearance.h"
 #include "views/common/signinwebscreen.h"
 #include "views/common/webpages.h"
 #include "views/main/loginview.h"
@@ -73,6 +75,8 @@ MainWindow::MainWindow(Logger *logger, QWidget *parent) : QMainWindow(parent), m
     SipPhone::configure(m_settings, engineOptions());
     SipPhone *engine = SipPhone::instance();
     m_calls = new CallSession(engine, this);
+    m_engineSettings = new EngineSettings(engine, this);
+    connect(this, &MainWindow::signal_audio_devices_changed, m_engineSettings, &EngineSettings::devicesChanged);
     createTrayIcon();
 
     m_stack = new QStackedWidget(this);
@@ -112,6 +116,8 @@ MainWindow::MainWindow(Logger *logger, QWidget *parent) : QMainWindow(parent), m
         if (g_SipPhone)
             g_SipPhone->init_sound_devices();
     });
+    // Every screen follows the scheme through Appearance; the window's own signal stays for its owner.
+    connect(this, &MainWindow::signal_update_ui_appearance, Appearance::instance(), &Appearance::changed);
     m_darkModeTimer = new QTimer(this);
     connect(m_darkModeTimer, &QTimer::timeout, this, &MainWindow::slot_darkmode_timer);
     m_darkModeTimer->start(1000);
@@ -212,17 +218,20 @@ void MainWindow::updateMainView()
     QSize fallback(270, 480);
     if (accounts.value(SettingKeys::termsAlert) != QLatin1String("true")) {
         if (!m_termsView)
-            m_termsView = new TermsView;
+            m_termsView = new TermsView(screenContext());
         m_termsView->viewWillAppear(true);
         showScreen(m_termsView, kTermsScreen);
     } else if (accounts.value(SettingKeys::accountLogin) != QLatin1String("true")) {
         if (!m_loginView)
-            m_loginView = new LoginView;
+            m_loginView = new LoginView(screenContext());
         m_loginView->viewWillAppear();
         showScreen(m_loginView, kLoginScreen);
     } else {
-        if (!m_mainFrame)
-            m_mainFrame = new MainFrame;
+        if (!m_mainFrame) {
+            m_mainFrame = new MainFrame(screenContext());
+            connect(this, &MainWindow::signal_reload_contacts, m_mainFrame, &MainFrame::reloadContacts);
+            connect(this, &MainWindow::signal_reload_history, m_mainFrame, &MainFrame::reloadHistory);
+        }
         showScreen(m_mainFrame, kMainScreen);
         minimum = fallback = QSize(672, 520);
         m_settings->getOnLineStatus();
@@ -231,11 +240,36 @@ void MainWindow::updateMainView()
     applyScreenSize(m_screenName, minimum, fallback);
 }
 
+MainScreenContext MainWindow::screenContext()
+{
+    MainScreenContext context;
+    context.settings = m_settings;
+    context.config = m_config;
+    context.calls = m_calls;
+    context.engine = m_engineSettings;
+    context.host = this;
+    context.pageLinks = this;
+    return context;
+}
+
+void MainWindow::openKeypad()
+{
+    if (m_calls->isIdle())
+        change_to_dialerView();
+    else
+        bring_PopupWindow_toTop();
+}
+
+void MainWindow::audioDevicesChosen()
+{
+    Q_EMIT signal_update_audio_device();
+}
+
 void MainWindow::showLoginView()
 {
     saveScreenSize();
     if (!m_loginView)
-        m_loginView = new LoginView;
+        m_loginView = new LoginView(screenContext());
     m_loginView->viewWillAppear();
     showScreen(m_loginView, kLoginScreen);
     applyScreenSize(kLoginScreen, QSize(270, 480), QSize(270, 480));
@@ -256,6 +290,9 @@ void MainWindow::openWebView(const QString &url, const QString &redirectUri)
             return;
         }
         m_webView = pages->newSignInScreen(m_settings);
+        // The sign-in pages need room: the window never gets smaller than this while they are shown.
+        setMinimumSize(400, 600);
+        resize(400, 600);
     }
     showScreen(m_webView, kWebScreen);
     applyScreenSize(kWebScreen, QSize(), QSize(400, 600)); // the minimum size stays

@@ -2,6 +2,7 @@
 
 #include "sip/callerheader.h"
 #include "sip/callinfo.h"
+#include "sip/partytext.h"
 #include "sip/remoteaddress.h"
 #include "sip/sipphonetexts.h"
 

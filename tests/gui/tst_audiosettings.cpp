@@ -117,7 +117,7 @@ private Q_SLOTS:
         Logger::setDefault(m_logger.get());
         ThemeSource::setOverride(false);
         m_window = std::make_unique<MainWindow>(m_logger.get());
-        m_view = std::make_unique<AudioSettingView>();
+        m_view = std::make_unique<AudioSettingView>(m_window->screenContext());
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
 

@@ -47,7 +47,7 @@ private:
     void newFrame(int width = 672)
     {
         m_frame.reset();
-        m_frame = std::make_unique<MainFrame>();
+        m_frame = std::make_unique<MainFrame>(m_window->screenContext());
         m_frame->resize(width, 520);
         m_frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
