@@ -90,15 +90,15 @@ bool CallScreenBed::registerSip(int expected, const QString &password)
                  {SettingKeys::sipAccountPw, password},
                  {SettingKeys::sipServerAddr, m_kamailio.host()},
                  {SettingKeys::sipPortNumber, QString::number(m_kamailio.port())}});
-    QSignalSpy states(g_SipPhone, &SipPhone::signal_registration_state);
+    // The engine emits on its own thread. A QSignalSpy would append there (direct connection) while
+    // this thread reads its list; the receiver here makes the connection queued, so the states are
+    // stored on this (GUI) thread only.
+    QObject receiver;
+    bool reached = false;
+    QObject::connect(g_SipPhone, &SipPhone::signal_registration_state, &receiver,
+                     [&reached, expected](int state) { reached = reached || state == expected; });
     g_SipPhone->requestReRegister();
-    return waitFor([&] {
-        for (const QList<QVariant> &state : states) {
-            if (state.at(0).toInt() == expected)
-                return true;
-        }
-        return false;
-    }, 15000);
+    return waitFor([&reached] { return reached; }, 15000);
 }
 
 SettingData *CallScreenBed::settings() const
