@@ -3,7 +3,7 @@
 // fails on a time.
 #include "enginefixture.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "storage/settingsstore.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "api/extraca.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "api/settingdata.h"
 
 #include "api/jsontext.h"
-#include "app/logger.h"
+#include "base/logger.h"
 #include "storage/settingkeys.h"
 
 #include <QJsonArray>

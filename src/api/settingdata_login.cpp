@@ -5,10 +5,11 @@
 #include "api/settingdata.h"
 
 #include "api/jsontext.h"
-#include "app/logger.h"
+#include "api/logincookies.h"
+#include "api/servererrortext.h"
+#include "base/logger.h"
 #include "storage/settingkeys.h"
 #include "storage/sippasswordcipher.h"
-#include "storage/utility.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -77,7 +78,7 @@ void SettingData::handleLoginReply(const QString &operation, const QString &type
     const bool success = answerSucceeded(answer);
     writeLog(ServiceLog::success(operation, success), 1);
     if (!success) {
-        finishLoginFailure(operation, type, Utility::errorMessageText(answer.value(QStringLiteral("message")).toString()),
+        finishLoginFailure(operation, type, ServerErrorText::errorMessageText(answer.value(QStringLiteral("message")).toString()),
                            silent);
         return;
     }
@@ -90,7 +91,7 @@ void SettingData::handleLoginReply(const QString &operation, const QString &type
 
 void SettingData::storeLoginAnswer(QNetworkReply *reply, const QJsonObject &data)
 {
-    const QString cookie = Utility::parseCookieAndCombine(reply);
+    const QString cookie = LoginCookies::parseCookieAndCombine(reply);
     const QString sipUsername = JsonText::of(data, QStringLiteral("sipUsername"));
     // A password that cannot be opened is stored empty; the engine then does not register.
     const QString sipPassword = SipPasswordCipher::decrypt(JsonText::of(data, QStringLiteral("sipPassword")), sipUsername);

@@ -3,7 +3,7 @@
 #include "api/servicelog.h"
 #include "api/settingdata.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "storage/settingkeys.h"
 
 #include <QNetworkReply>

@@ -6,7 +6,7 @@
 #include "api/settingdata.h"
 #include "api/ssoproviders.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "storage/settingkeys.h"
 
 #include <QDebug>

@@ -7,10 +7,11 @@
 #include "api/settingdata.h"
 #include "api/ssoproviders.h"
 
-#include "app/logger.h"
+#include "api/base64url.h"
+#include "api/servererrortext.h"
+#include "base/logger.h"
 #include "platform/browser.h"
 #include "storage/settingkeys.h"
-#include "storage/utility.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -110,7 +111,7 @@ void SettingData::onGoogleSignin()
     if (!flow->token().isEmpty() && signedIn()) {
         const QString refreshToken = accountValue(SettingKeys::refreshToken);
         if (refreshToken.isEmpty()) {
-            fail(Utility::errorMessageText(QStringLiteral("login failed")));
+            fail(ServerErrorText::errorMessageText(QStringLiteral("login failed")));
             return;
         }
         flow->setRefreshToken(refreshToken);
@@ -306,7 +307,7 @@ void SettingData::handleAppleSignin(const QString &code)
         QString email = QStringLiteral("apple_email");
         const QStringList parts = idToken.split(QLatin1Char('.'));
         if (parts.size() == 3) {
-            const QJsonObject claims = QJsonDocument::fromJson(Utility::base64UrlDecode(parts.at(1)).toUtf8()).object();
+            const QJsonObject claims = QJsonDocument::fromJson(Base64Url::base64UrlDecode(parts.at(1)).toUtf8()).object();
             if (claims.contains(QStringLiteral("email")))
                 email = claims.value(QStringLiteral("email")).toString();
         }

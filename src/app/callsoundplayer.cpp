@@ -1,6 +1,6 @@
 #include "app/callsoundplayer.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "platform/callsoundoutput.h"
 #include "storage/settingkeys.h"
 #include "storage/settingsstore.h"

@@ -1,23 +1,26 @@
 #include "app/mainwindow.h"
 
 #include "api/settingdata.h"
-#include "app/apppaths.h"
 #include "app/callsoundplayer.h"
 #include "app/linkcommand.h"
-#include "app/logger.h"
 #include "app/popupwindow.h"
 #include "app/windowsizememory.h"
+#include "base/apppaths.h"
+#include "base/logger.h"
 #include "platform/browser.h"
+#include "platform/defaultaudiodevice.h"
 #include "platform/mpriscallkeys.h"
 #include "platform/registryvalues.h"
+#include "platform/screenplacement.h"
 #include "platform/themesource.h"
 #include "session/callsession.h"
+#include "session/enginesettings.h"
 #include "serviceconfig.h"
 #include "sip/devicerules.h"
 #include "sip/sipphone.h"
 #include "storage/settingkeys.h"
-#include "storage/utility.h"
 #include "views/calls/oncallview.h"
+#include "views/common/appearance.h"
 #include "views/common/signinwebscreen.h"
 #include "views/common/webpages.h"
 #include "views/main/loginview.h"
@@ -72,6 +75,8 @@ MainWindow::MainWindow(Logger *logger, QWidget *parent) : QMainWindow(parent), m
     SipPhone::configure(m_settings, engineOptions());
     SipPhone *engine = SipPhone::instance();
     m_calls = new CallSession(engine, this);
+    m_engineSettings = new EngineSettings(engine, this);
+    connect(this, &MainWindow::signal_audio_devices_changed, m_engineSettings, &EngineSettings::devicesChanged);
     createTrayIcon();
 
     m_stack = new QStackedWidget(this);
@@ -111,6 +116,8 @@ MainWindow::MainWindow(Logger *logger, QWidget *parent) : QMainWindow(parent), m
         if (g_SipPhone)
             g_SipPhone->init_sound_devices();
     });
+    // Every screen follows the scheme through Appearance; the window's own signal stays for its owner.
+    connect(this, &MainWindow::signal_update_ui_appearance, Appearance::instance(), &Appearance::changed);
     m_darkModeTimer = new QTimer(this);
     connect(m_darkModeTimer, &QTimer::timeout, this, &MainWindow::slot_darkmode_timer);
     m_darkModeTimer->start(1000);
@@ -211,17 +218,20 @@ void MainWindow::updateMainView()
     QSize fallback(270, 480);
     if (accounts.value(SettingKeys::termsAlert) != QLatin1String("true")) {
         if (!m_termsView)
-            m_termsView = new TermsView;
+            m_termsView = new TermsView(screenContext());
         m_termsView->viewWillAppear(true);
         showScreen(m_termsView, kTermsScreen);
     } else if (accounts.value(SettingKeys::accountLogin) != QLatin1String("true")) {
         if (!m_loginView)
-            m_loginView = new LoginView;
+            m_loginView = new LoginView(screenContext());
         m_loginView->viewWillAppear();
         showScreen(m_loginView, kLoginScreen);
     } else {
-        if (!m_mainFrame)
-            m_mainFrame = new MainFrame;
+        if (!m_mainFrame) {
+            m_mainFrame = new MainFrame(screenContext());
+            connect(this, &MainWindow::signal_reload_contacts, m_mainFrame, &MainFrame::reloadContacts);
+            connect(this, &MainWindow::signal_reload_history, m_mainFrame, &MainFrame::reloadHistory);
+        }
         showScreen(m_mainFrame, kMainScreen);
         minimum = fallback = QSize(672, 520);
         m_settings->getOnLineStatus();
@@ -230,11 +240,36 @@ void MainWindow::updateMainView()
     applyScreenSize(m_screenName, minimum, fallback);
 }
 
+MainScreenContext MainWindow::screenContext()
+{
+    MainScreenContext context;
+    context.settings = m_settings;
+    context.config = m_config;
+    context.calls = m_calls;
+    context.engine = m_engineSettings;
+    context.host = this;
+    context.pageLinks = this;
+    return context;
+}
+
+void MainWindow::openKeypad()
+{
+    if (m_calls->isIdle())
+        change_to_dialerView();
+    else
+        bring_PopupWindow_toTop();
+}
+
+void MainWindow::audioDevicesChosen()
+{
+    Q_EMIT signal_update_audio_device();
+}
+
 void MainWindow::showLoginView()
 {
     saveScreenSize();
     if (!m_loginView)
-        m_loginView = new LoginView;
+        m_loginView = new LoginView(screenContext());
     m_loginView->viewWillAppear();
     showScreen(m_loginView, kLoginScreen);
     applyScreenSize(kLoginScreen, QSize(270, 480), QSize(270, 480));
@@ -255,6 +290,9 @@ void MainWindow::openWebView(const QString &url, const QString &redirectUri)
             return;
         }
         m_webView = pages->newSignInScreen(m_settings);
+        // The sign-in pages need room: the window never gets smaller than this while they are shown.
+        setMinimumSize(400, 600);
+        resize(400, 600);
     }
     showScreen(m_webView, kWebScreen);
     applyScreenSize(kWebScreen, QSize(), QSize(400, 600)); // the minimum size stays
@@ -373,7 +411,7 @@ void MainWindow::change_to_dialerView()
     } else {
         m_popup->placeWindow(false);
     }
-    Utility::keepOnScreen(m_popup);
+    ScreenPlacement::keepOnScreen(m_popup);
     m_popup->showDialer();
     m_popup->show();
 }
@@ -400,7 +438,7 @@ void MainWindow::bring_PopupWindow_toTop()
     if (!m_popup || !m_popup->isVisible())
         return;
     raisePopupWindow();
-    Utility::keepOnScreen(m_popup);
+    ScreenPlacement::keepOnScreen(m_popup);
 }
 
 void MainWindow::setPopupWindowStayTop(bool on)
@@ -573,8 +611,8 @@ void MainWindow::reloadContactsFromPage(int id, bool isStaff)
 
 void MainWindow::useDefaultDevices()
 {
-    const QString input = Utility::defaultInputDeviceName();
-    const QString output = Utility::defaultOutputDeviceName();
+    const QString input = DefaultAudioDevice::defaultInputDeviceName();
+    const QString output = DefaultAudioDevice::defaultOutputDeviceName();
     qDebug() << "[device] default audio input = " + input + ", output =" + output;
     if (!g_SipPhone)
         return;
@@ -607,9 +645,9 @@ void MainWindow::followDeviceChange(bool output)
         SettingsMap devices = m_settings->getDevices();
         const bool changed =
             output ? DeviceRules::applyOutputChange(devices, lists.value(QStringLiteral("playback")),
-                                                    Utility::defaultOutputDeviceName())
+                                                    DefaultAudioDevice::defaultOutputDeviceName())
                    : DeviceRules::applyInputChange(devices, lists.value(QStringLiteral("capture")),
-                                                   Utility::defaultInputDeviceName());
+                                                   DefaultAudioDevice::defaultInputDeviceName());
         if (changed && !devices.isEmpty()) {
             if (output)
                 writeLog(QStringLiteral("[MainWindow] slot_audio_output_changed playback:") +

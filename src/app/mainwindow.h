@@ -1,8 +1,11 @@
 #pragma once
 
 #include "api/mainviewhost.h"
+#include "base/programversion.h"
 #include "app/linktarget.h"
 #include "sip/sipphoneoptions.h"
+#include "views/main/mainscreencontext.h"
+#include "views/main/mainscreenhost.h"
 #include "views/main/pagelinktarget.h"
 
 #include <QMainWindow>
@@ -25,6 +28,7 @@ class QTimer;
 class SettingData;
 class TermsView;
 class CallSession;
+class EngineSettings;
 class SignInWebScreen;
 
 // The program's hub: owns the settings store and account-server client, the configuration file
@@ -33,10 +37,14 @@ class SignInWebScreen;
 // routes the engine's call signals to the popup window, follows the system's dark mode and audio
 // devices, and signs the user out when the program's version changed. Exactly one exists; every
 // other class reaches it through instance(). GUI thread only.
-class MainWindow : public QMainWindow, public MainViewHost, public LinkTarget, public PageLinkTarget {
+class MainWindow : public QMainWindow,
+                   public MainViewHost,
+                   public MainScreenHost,
+                   public LinkTarget,
+                   public PageLinkTarget {
     Q_OBJECT
 public:
-    static constexpr char kVersion[] = "1.1.8";
+    static constexpr const char *kVersion = kProgramVersion;
 
     explicit MainWindow(Logger *logger, QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -50,8 +58,10 @@ public:
     QString screenName() const { return m_screenName; }
     QWidget *currentScreen() const;
 
-    // MainViewHost
+    // MainViewHost, MainScreenHost
     void updateMainView() override;
+    void openKeypad() override;
+    void audioDevicesChosen() override;
     void showVersionAlert(const QString &message, const QString &url, bool forced) override;
     // LinkTarget
     void bringToFront() override;
@@ -64,7 +74,7 @@ public:
     // The sign-in web screen (single sign-on) loading url; redirectUri is the page it hands back.
     void openWebView(const QString &url, const QString &redirectUri) override;
     SignInWebScreen *webView() const { return m_webView; }
-    void clearLogin();
+    void clearLogin() override;
 
     // The call popup window.
     void change_to_dialerView();
@@ -76,6 +86,8 @@ public:
     // The confirmation of a transfer the far end reported accepted or done.
     void showTransferDone(const QString &targetName);
     CallSession *callSession() const { return m_calls; }
+    // What the main screens get: the stores, the session objects and this window's interfaces.
+    MainScreenContext screenContext();
 
     void writeLog(const QString &text, int level = 1);
     bool isSystemDarkMode() const;
@@ -155,4 +167,5 @@ private:
     QTimer *m_deviceTimer;
     QTimer *m_darkModeTimer;
     CallSession *m_calls = nullptr;
+    EngineSettings *m_engineSettings = nullptr;
 };

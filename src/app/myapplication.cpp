@@ -1,7 +1,7 @@
 #include "app/myapplication.h"
 
 #include "app/linktarget.h"
-#include "app/logger.h"
+#include "base/logger.h"
 
 #include <QFileOpenEvent>
 

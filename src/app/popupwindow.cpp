@@ -3,9 +3,9 @@
 #include "api/settingdata.h"
 #include "app/callsoundplayer.h"
 #include "app/windowsizememory.h"
+#include "platform/screenplacement.h"
 #include "sip/keytoneplayer.h"
 #include "session/callsession.h"
-#include "storage/utility.h"
 #include "views/calls/dialerview.h"
 #include "views/calls/oncalldialerview.h"
 #include "views/calls/oncallview.h"
@@ -173,7 +173,7 @@ void PopupWindow::showTransferAddressView()
 void PopupWindow::placeWindow(bool center)
 {
     const QSize size = WindowSizeMemory::stored(m_config, kSizeName, QSize(kDefaultWidth, kDefaultHeight));
-    WindowSizeMemory::placeCentred(this, size, center ? Utility::screenUnderCursor().center() : QCursor::pos());
+    WindowSizeMemory::placeCentred(this, size, center ? ScreenPlacement::screenUnderCursor().center() : QCursor::pos());
 }
 
 void PopupWindow::playKeyTone(const QString &path)

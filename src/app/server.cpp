@@ -1,7 +1,7 @@
 #include "app/server.h"
 
 #include "app/linktarget.h"
-#include "app/logger.h"
+#include "base/logger.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>

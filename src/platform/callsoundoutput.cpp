@@ -1,6 +1,6 @@
 #include "platform/callsoundoutput.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "platform/wavoutput.h"
 
 #include <QAudioSink>

@@ -1,6 +1,6 @@
 #include "platform/mpriscallkeys.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>

@@ -1,6 +1,6 @@
 #include "sip/callerheader.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "sip/sipphonetexts.h"
 
 #include <QJsonDocument>

@@ -2,9 +2,9 @@
 
 #include "sip/callerheader.h"
 #include "sip/callinfo.h"
+#include "sip/partytext.h"
 #include "sip/remoteaddress.h"
 #include "sip/sipphonetexts.h"
-#include "storage/utility.h"
 
 #include <linphone/core.h>
 
@@ -36,7 +36,7 @@ CallParty CallParty::of(LinphoneCall *call, const CallerHeader *parsed)
     auto *remote = const_cast<LinphoneAddress *>(linphone_call_get_remote_address(call));
     if (remote) {
         const QString user = QString::fromUtf8(linphone_address_get_username(remote));
-        party.number = Utility::shownNumber(user);
+        party.number = PartyText::shownNumber(user);
         party.name = QString::fromUtf8(linphone_address_get_display_name(remote));
         party.organization = RemoteAddress::header(remote, kOrganizationHeader);
         party.aiPhoneNumber = RemoteAddress::header(remote, kAiPhoneNumberHeader);

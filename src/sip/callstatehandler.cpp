@@ -1,8 +1,8 @@
 #include "sip/callstatehandler.h"
 
-#include "storage/utility.h"
+#include "sip/partytext.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "sip/callerheader.h"
 #include "sip/callinfo.h"
 #include "sip/callslots.h"
@@ -148,7 +148,7 @@ bool CallStateHandler::onIncomingReceived(LinphoneCall *call, Outcome &outcome)
     const QString remoteDisplay = QString::fromUtf8(linphone_address_get_display_name(remote));
     const QString remoteUser = QString::fromUtf8(linphone_address_get_username(remote));
 
-    QString displayText = Utility::displayText(remoteDisplay, remoteUser);
+    QString displayText = PartyText::displayText(remoteDisplay, remoteUser);
 
     const LinphoneCallParams *params = linphone_call_get_remote_params(call);
     CallerHeader caller;
@@ -165,7 +165,7 @@ bool CallStateHandler::onIncomingReceived(LinphoneCall *call, Outcome &outcome)
     const QString alertInfo = customHeader(params, "alert-info");
     const QString bbCallId = customHeader(params, "BB-Callid");
 
-    const QString number = Utility::shownNumber(remoteUser);
+    const QString number = PartyText::shownNumber(remoteUser);
 
     CallInfo *info = CallInfo::ensure(call);
     info->monitor = displayText == monitorCaller;

@@ -1,12 +1,12 @@
 #include "sip/sipphone.h"
 
-#include "app/apppaths.h"
-#include "app/logger.h"
+#include "base/apppaths.h"
+#include "base/logger.h"
+#include "sip/deviceid.h"
 #include "sip/sipphonetexts.h"
 #include "sip/sipsockets.h"
 #include "storage/settingkeys.h"
 #include "storage/settingsstore.h"
-#include "storage/utility.h"
 
 #include <QDebug>
 #include <QDir>
@@ -306,7 +306,7 @@ void SipPhone::createCore()
     m_core = linphone_factory_create_core_with_config_3(factory, coreConfig, nullptr);
     linphone_config_unref(coreConfig);
 
-    m_deviceId = Utility::machineId();
+    m_deviceId = DeviceId::machineId();
     linphone_core_set_user_agent(m_core, (userAgentName + QLatin1Char(' ') + identifierPrefix + m_deviceId).toLatin1().constData(),
                                  appVersion.toLatin1().constData());
 

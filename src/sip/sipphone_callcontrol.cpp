@@ -2,10 +2,10 @@
 // microphone, key tones, the blind-transfer request). Each runs its SIP work as an engine task; what
 // crosses the threads is plain data (DestinationAddress, texts), never a liblinphone handle.
 
+#include "sip/partytext.h"
 #include "sip/sipphone.h"
-#include "storage/utility.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "sip/sipphonetexts.h"
 #include "storage/settingkeys.h"
 #include "storage/settingsstore.h"
@@ -176,8 +176,8 @@ void SipPhone::engineInvite(const DestinationAddress &destination, const QString
 
     const QString displayName = fromUtf8(linphone_address_get_display_name(address));
     const QString userName = fromUtf8(linphone_address_get_username(address));
-    const QString displayText = Utility::displayText(displayName, userName);
-    const QString number = Utility::shownNumber(userName);
+    const QString displayText = PartyText::displayText(displayName, userName);
+    const QString number = PartyText::shownNumber(userName);
     // The screens read the call's party back from the address: the display text goes onto it.
     linphone_address_set_display_name(address, displayText.toUtf8().constData());
 

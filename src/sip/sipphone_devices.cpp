@@ -3,7 +3,7 @@
 
 #include "sip/sipphone.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "sip/devicerules.h"
 #include "sip/sipphonetexts.h"
 #include "storage/settingkeys.h"

@@ -1,6 +1,6 @@
 #include "storage/settingsstore.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "serviceconfig.h"
 #include "storage/settingsrecovery.h"
 

@@ -1,6 +1,6 @@
 #include "webpages/detailpageprofile.h"
 
-#include "storage/utility.h"
+#include "sip/deviceid.h"
 #include "webpages/vantuschemehandler.h"
 
 #include <QString>
@@ -17,7 +17,7 @@ void DetailPageProfile::registerScheme()
 
 QString DetailPageProfile::userAgentSuffix()
 {
-    return QStringLiteral(" Identifier:") + Utility::machineId() + QStringLiteral(" deviceInfo:desktop-windows ver:1.1.8");
+    return QStringLiteral(" Identifier:") + DeviceId::machineId() + QStringLiteral(" deviceInfo:desktop-windows ver:1.1.8");
 }
 
 QWebEngineProfile *DetailPageProfile::prepare(PageLinkTarget *target)

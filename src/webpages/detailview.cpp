@@ -1,7 +1,7 @@
 #include "webpages/detailview.h"
 
 #include "api/settingdata.h"
-#include "app/logger.h"
+#include "base/logger.h"
 #include "serviceconfig.h"
 #include "storage/settingkeys.h"
 #include "views/common/emptyerrorview.h"

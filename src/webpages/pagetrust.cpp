@@ -1,6 +1,6 @@
 #include "webpages/pagetrust.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 
 #include <QSslError>
 #include <QWebEngineCertificateError>

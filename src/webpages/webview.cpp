@@ -1,7 +1,7 @@
 #include "webpages/webview.h"
 
 #include "api/settingdata.h"
-#include "app/mainwindow.h"
+#include "base/logger.h"
 #include "webpages/pagetrust.h"
 
 #include <QDebug>
@@ -15,18 +15,13 @@ constexpr int kCancelDelayMs = 200;
 
 void log(const QString &text)
 {
-    if (MainWindow *window = MainWindow::instance())
-        window->writeLog(text, 1);
+    writeLog(text, 1);
 }
 } // namespace
 
 WebView::WebView(SettingData *settings, QWidget *parent) : SignInWebScreen(parent), m_settings(settings)
 {
     loadDocument(QStringLiteral("mWebView"), QStringLiteral("webView.qml"));
-    if (MainWindow *window = MainWindow::instance()) {
-        window->setMinimumSize(400, 600);
-        window->resize(400, 600);
-    }
 }
 
 void WebView::open(const QString &url, const QString &redirectUri)

@@ -5,15 +5,16 @@
 #include "accountrequests.h"
 #include "mainwindowbench.h"
 #include "quickitems.h"
+#include "screenshots.h"
 
 #include "api/settingdata.h"
 #include "app/mainwindow.h"
 #include "app/server.h"
 #include "platform/themesource.h"
 #include "storage/settingkeys.h"
-#include "storage/utility.h"
 #include "views/common/addresslistmodel.h"
 #include "views/common/emptyerrorview.h"
+#include "views/common/kanatext.h"
 #include "views/common/stringlistmodel.h"
 #include "views/main/addressview.h"
 #include "views/main/loginview.h"
@@ -114,16 +115,11 @@ class TstAddressBook : public QObject {
     }
     QWidget *rightPane() const { return frame()->splitter()->widget(1); }
     bool rightPaneIsBlank() const { return !qobject_cast<AddressDetailView *>(rightPane()); }
-    void setTheme(bool dark)
-    {
-        ThemeSource::setOverride(dark);
-        m_bench.window()->broadcastAppearance();
-    }
     void screenshot(const QString &name)
     {
         m_bench.window()->resize(800, 560);
         QTest::qWait(200); // the documents draw on their next frame
-        QVERIFY(QuickItems::saveScreenshot(m_bench.window(), name));
+        QVERIFY(Screenshots::save(m_bench.window(), name));
     }
 
 private Q_SLOTS:
@@ -188,7 +184,7 @@ private Q_SLOTS:
         int smiths = 0;
         QStringList headings;
         for (const AddressRowPtr &row : all) {
-            if (!row->nameKana.isEmpty() && QStringLiteral("ガギグゲゴ").contains(row->nameKana.at(0)) && !Utility::startsWithAscii(row->plainName)) {
+            if (!row->nameKana.isEmpty() && QStringLiteral("ガギグゲゴ").contains(row->nameKana.at(0)) && !KanaText::startsWithAscii(row->plainName)) {
                 QCOMPARE(row->sec, QStringLiteral("カ"));
                 ++voiced;
             }
@@ -237,7 +233,7 @@ private Q_SLOTS:
         // Every entry of the loaded directory that holds the text somewhere, and only those.
         QSet<QString> expected;
         for (const DirectoryEntry &e : std::as_const(settings()->addressContactList)) {
-            const QString hiragana = Utility::katakanaToHiragana(e.familyNameKana + QLatin1Char('|') + e.givenNameKana);
+            const QString hiragana = KanaText::katakanaToHiragana(e.familyNameKana + QLatin1Char('|') + e.givenNameKana);
             const QString fields = e.familyName + '|' + e.familyNameKana + '|' + hiragana + '|' + e.givenName + '|'
                                  + e.givenNameKana + '|' + e.sublabel;
             if (fields.contains(text, Qt::CaseInsensitive))
@@ -466,15 +462,13 @@ private Q_SLOTS:
 
     void screenshots_data()
     {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        Screenshots::addSchemeRows();
     }
     void screenshots()
     {
         QFETCH(bool, dark);
-        const QString scheme = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        setTheme(dark);
+        const QString scheme = Screenshots::schemeName(dark);
+        Screenshots::setTheme(m_bench.window(), dark);
         QCOMPARE(prop("darkMode").toBool(), dark);
         type(QString());
         view()->rootObject()->setProperty("curID", -1);
@@ -500,7 +494,7 @@ private Q_SLOTS:
         QTRY_VERIFY(QuickItems::isShown(view(), "addButton"));
         screenshot("addressbook_buttons_" + scheme);
         QVERIFY(QuickItems::click(view(), "floatButton"));
-        setTheme(false);
+        Screenshots::setTheme(m_bench.window(), false);
     }
 };
 

@@ -5,11 +5,12 @@
 #include "modalanswerer.h"
 #include "privatepulseaudio.h"
 #include "quickitems.h"
+#include "screenshots.h"
 
 #include "api/settingdata.h"
-#include "app/apppaths.h"
-#include "app/logger.h"
 #include "app/mainwindow.h"
+#include "base/apppaths.h"
+#include "base/logger.h"
 #include "enginefixture.h"
 #include "platform/themesource.h"
 #include "sip/sipphone.h"
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -115,7 +117,7 @@ private Q_SLOTS:
         Logger::setDefault(m_logger.get());
         ThemeSource::setOverride(false);
         m_window = std::make_unique<MainWindow>(m_logger.get());
-        m_view = std::make_unique<AudioSettingView>();
+        m_view = std::make_unique<AudioSettingView>(m_window->screenContext());
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
 
@@ -243,24 +245,36 @@ private Q_SLOTS:
         setDevices({{SettingKeys::preferPlayback, kHeadset}, {SettingKeys::playback, kHeadset}});
         appear();
         QCOMPARE(boxText("playbackBox"), kHeadset);
+        // Unplugged and plugged in again at the sound server. Qt Multimedia's device list follows the
+        // server, but its change signal does not come in this headless setup (measured: none within
+        // 3 s with Qt 6.4's gstreamer backend). So the signal is given on the main window's own
+        // QMediaDevices, the object whose signal the window follows: from there on the real path
+        // runs (the window has the engine reload its sound cards and the page shows the new lists).
+        const auto outputsChanged = [this] {
+            auto *devices = m_window->findChild<QMediaDevices *>();
+            QVERIFY(devices);
+            Q_EMIT devices->audioOutputsChanged();
+        };
+        const auto qtLists = [](const QString &description) {
+            const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
+            return std::any_of(outputs.begin(), outputs.end(),
+                               [&](const QAudioDevice &d) { return d.description() == description; });
+        };
         QVERIFY(m_pulse.remove(QStringLiteral("headset")));
-        // The main window announces device changes that Qt Multimedia reports; here Qt Multimedia
-        // does not notice a PulseAudio module going (no hot-plug monitor in this setup), so the
-        // announcement is given as the main window gives it.
-        appear([this] { Q_EMIT m_window->signal_audio_devices_changed(); });
+        QTRY_VERIFY_WITH_TIMEOUT(!qtLists(kHeadset), 5000);
+        appear(outputsChanged);
         QCOMPARE(rowOf("myPlayback", kHeadset), -1);
         QCOMPARE(boxText("playbackBox"), kSpeakers);
         QCOMPARE(device(SettingKeys::preferPlayback), kHeadset);
         QVERIFY(m_pulse.addSink(QStringLiteral("headset"), kHeadset));
-        appear([this] { Q_EMIT m_window->signal_audio_devices_changed(); });
+        QTRY_VERIFY_WITH_TIMEOUT(qtLists(kHeadset), 5000);
+        appear(outputsChanged);
         QCOMPARE(boxText("playbackBox"), kHeadset);
     }
 
     void screenshots_data()
     {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        Screenshots::addSchemeRows();
     }
     void screenshots()
     {
@@ -268,13 +282,10 @@ private Q_SLOTS:
         setDevices({{SettingKeys::preferPlayback, kHeadset}, {SettingKeys::preferRingback, QString()},
                     {SettingKeys::captureGain, QStringLiteral("6")}});
         appear();
-        ThemeSource::setOverride(dark);
-        m_window->broadcastAppearance();
-        QTest::qWait(50);
+        Screenshots::setTheme(m_window.get(), dark, 50);
         QCOMPARE(m_view->grab().toImage().pixelColor(5, 100), QColor(dark ? "#283046" : "#fbfbfb"));
-        QVERIFY(QuickItems::saveScreenshot(m_view.get(), dark ? QStringLiteral("audio_dark") : QStringLiteral("audio_light")));
-        ThemeSource::setOverride(false);
-        m_window->broadcastAppearance();
+        QVERIFY(Screenshots::save(m_view.get(), QStringLiteral("audio_") + Screenshots::schemeName(dark)));
+        Screenshots::setTheme(m_window.get(), false);
     }
 };
 

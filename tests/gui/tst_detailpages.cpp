@@ -5,6 +5,7 @@
 #include "callscreenbed.h"
 #include "freeport.h"
 #include "quickitems.h"
+#include "screenshots.h"
 #include "standinserver.h"
 #include "webenginetestmain.h"
 
@@ -118,8 +119,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_standin.control(QStringLiteral("clear-faults")).value(QStringLiteral("ok")).toBool());
-        ThemeSource::setOverride(false);
-        window()->broadcastAppearance();
+        Screenshots::setTheme(window(), false);
     }
 
     // First, before the web engine has accepted the stand-in's certificate once: without its CA
@@ -282,7 +282,7 @@ private Q_SLOTS:
         m_bed->setAccounts({{SettingKeys::serverAddr, server}});
         QVERIFY(network);
         QTest::qWait(200); // the overlay's next frame
-        QVERIFY(QuickItems::saveScreenshot(window(), QStringLiteral("detail_network_error")));
+        QVERIFY(Screenshots::save(window(), QStringLiteral("detail_network_error")));
 
         const QString path = QStringLiteral("/api/mobile/staff/9");
         QVERIFY(m_standin.setFault(path, QStringLiteral("http500"), {{"count", 1}}));
@@ -301,8 +301,7 @@ private Q_SLOTS:
         QVERIFY(waitForPage(detail));
         QCOMPARE(evaluate(detail, "document.body.dataset.theme").toString(), QStringLiteral("light"));
         const int mark = m_standin.requestCount();
-        ThemeSource::setOverride(true);
-        window()->broadcastAppearance();
+        Screenshots::setTheme(window(), true);
         QVERIFY(CallScreenBed::waitFor([&] { return evaluate(detail, "document.body.dataset.theme") == "dark"; }, 10000));
         QCOMPARE(m_standin.requestCount(), mark);
     }
@@ -329,23 +328,20 @@ private Q_SLOTS:
 
     void screenshots_data()
     {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        Screenshots::addSchemeRows();
     }
     void screenshots()
     {
         QFETCH(bool, dark);
-        ThemeSource::setOverride(dark);
-        window()->broadcastAppearance();
-        const QString scheme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        Screenshots::setTheme(window(), dark);
+        const QString scheme = Screenshots::schemeName(dark);
 
         frame()->showAddressList();
         AddressDetailView *contact = showContact(2, true);
         QVERIFY(waitForPage(contact));
         QCOMPARE(evaluate(contact, "document.body.dataset.theme").toString(), scheme);
         QTest::qWait(300); // the page's first frame reaches the widget
-        QVERIFY(QuickItems::saveScreenshot(window(), QStringLiteral("detail_address_") + scheme));
+        QVERIFY(Screenshots::save(window(), QStringLiteral("detail_address_") + scheme));
 
         HistoryView *list = showHistoryRows();
         QVERIFY(list);
@@ -354,7 +350,7 @@ private Q_SLOTS:
         QVERIFY(waitForPage(call));
         QCOMPARE(evaluate(call, "document.body.dataset.theme").toString(), scheme);
         QTest::qWait(300);
-        QVERIFY(QuickItems::saveScreenshot(window(), QStringLiteral("detail_history_") + scheme));
+        QVERIFY(Screenshots::save(window(), QStringLiteral("detail_history_") + scheme));
     }
 };
 

@@ -4,6 +4,7 @@
 // name and the chosen outbound number, runs on the in-call page and ends with BYE.
 #include "callscreenbed.h"
 #include "modalanswerer.h"
+#include "screenshots.h"
 #include "sipppeer.h"
 #include "standinserver.h"
 
@@ -232,15 +233,13 @@ private Q_SLOTS:
         QQuickItem *list = dialer()->rootObject()->findChild<QQuickItem *>(QStringLiteral("comboList"));
         QVERIFY(list);
         list->setVisible(true);
-        CallScreenBed::saveScreenshot(dialer(), QStringLiteral("dialer_list_light"));
+        QVERIFY(Screenshots::save(dialer(), QStringLiteral("dialer_list_light"), CallScreenBed::kShotSettleMs));
         list->setVisible(false);
-        CallScreenBed::saveScreenshot(dialer(), QStringLiteral("dialer_light"));
-        ThemeSource::setOverride(true);
-        m_bed->window()->broadcastAppearance();
+        QVERIFY(Screenshots::save(dialer(), QStringLiteral("dialer_light"), CallScreenBed::kShotSettleMs));
+        Screenshots::setTheme(m_bed->window(), true);
         QVERIFY(prop("darkMode").toBool());
-        CallScreenBed::saveScreenshot(dialer(), QStringLiteral("dialer_dark"));
-        ThemeSource::setOverride(false);
-        m_bed->window()->broadcastAppearance();
+        QVERIFY(Screenshots::save(dialer(), QStringLiteral("dialer_dark"), CallScreenBed::kShotSettleMs));
+        Screenshots::setTheme(m_bed->window(), false);
 
         const int invitesBefore = receivedInvites(*m_farEnd);
         QTest::keyClick(dialer(), Qt::Key_Return);

@@ -4,6 +4,7 @@
 // and a failed load with its retry.
 #include "callscreenbed.h"
 #include "quickitems.h"
+#include "screenshots.h"
 #include "standinserver.h"
 #include "webenginetestmain.h"
 
@@ -167,7 +168,7 @@ private Q_SLOTS:
         QVERIFY(QuickItems::isShown(view(), QStringLiteral("errorArea")));
         QVERIFY(!QuickItems::isShown(view(), QStringLiteral("retryButton")));
         QVERIFY(!QuickItems::isShown(view(), QStringLiteral("listView")));
-        QVERIFY(QuickItems::saveScreenshot(view(), QStringLiteral("history_empty")));
+        QVERIFY(Screenshots::save(view(), QStringLiteral("history_empty")));
 
         QVERIFY(m_standin.setFault(kHistoryPath, QStringLiteral("http500"), {{"count", 1}}));
         m_standin.control(QStringLiteral("history"), {{"count", 45}});
@@ -175,7 +176,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(prop("err_string").toString(), EmptyErrorView::kFailureText, 15000);
         QVERIFY(QuickItems::isShown(view(), QStringLiteral("retryButton")));
         QVERIFY(prop("err_title").toString() != HistoryView::kEmptyTitle);
-        QVERIFY(QuickItems::saveScreenshot(view(), QStringLiteral("history_failed")));
+        QVERIFY(Screenshots::save(view(), QStringLiteral("history_failed")));
 
         QVERIFY(QuickItems::click(view(), QStringLiteral("retryButton")));
         QTRY_COMPARE_WITH_TIMEOUT(rows(), 20, 15000);

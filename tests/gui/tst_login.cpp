@@ -9,6 +9,7 @@
 #include "mainwindowbench.h"
 #include "modalanswerer.h"
 #include "quickitems.h"
+#include "screenshots.h"
 #include "webenginetestmain.h"
 
 #include "api/settingdata.h"
@@ -384,7 +385,7 @@ private Q_SLOTS:
         QCOMPARE(QuickItems::find(webView(), QStringLiteral("cancelButton")) != nullptr, true);
         if (emailClaim) {
             QTest::qWait(300); // the page paints after its load
-            QVERIFY(QuickItems::saveScreenshot(webView(), QStringLiteral("webview_apple")));
+            QVERIFY(Screenshots::save(webView(), QStringLiteral("webview_apple")));
         }
         pressPageSignIn();
         QTRY_COMPARE_WITH_TIMEOUT(m_bench.window()->screenName(), QStringLiteral("MainFram"), 30000);
@@ -428,7 +429,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_bench.window()->screenName(), QStringLiteral("loginview"));
         QCOMPARE(m_bench.account(SettingKeys::accountLogin), QStringLiteral("false"));
         QTest::qWait(100);
-        QVERIFY(QuickItems::saveScreenshot(login(), QStringLiteral("login_after_failed_apple")));
+        QVERIFY(Screenshots::save(login(), QStringLiteral("login_after_failed_apple")));
     }
 
     void selectorClickSequence_data()
@@ -544,35 +545,31 @@ private Q_SLOTS:
 
     void screenshots_data()
     {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        Screenshots::addSchemeRows();
     }
     void screenshots()
     {
         QFETCH(bool, dark);
-        ThemeSource::setOverride(dark);
-        m_bench.window()->broadcastAppearance();
+        Screenshots::setTheme(m_bench.window(), dark);
         // The stand-in is not the default server: the label shows it.
         m_bench.setAccount(SettingKeys::serverAddr, m_bench.standin().address());
         login()->viewWillAppear();
         QVERIFY(rootFlag("showServerFlag"));
         root()->setProperty("showServerSelect", false);
         QTest::qWait(50);
-        const QString scheme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        const QString scheme = Screenshots::schemeName(dark);
         const QColor background = login()->grab().toImage().pixelColor(5, 5);
         QCOMPARE(background, QColor(dark ? "#161d31" : "#fbfbfb"));
-        QVERIFY(QuickItems::saveScreenshot(login(), QStringLiteral("login_") + scheme));
+        QVERIFY(Screenshots::save(login(), QStringLiteral("login_") + scheme));
         openSelector();
         QTest::qWait(50);
-        QVERIFY(QuickItems::saveScreenshot(login(), QStringLiteral("login_selector_") + scheme));
+        QVERIFY(Screenshots::save(login(), QStringLiteral("login_selector_") + scheme));
         root()->setProperty("showServerSelect", false);
         root()->setProperty("showAlert", true);
         QTest::qWait(50);
-        QVERIFY(QuickItems::saveScreenshot(login(), QStringLiteral("login_alert_") + scheme));
+        QVERIFY(Screenshots::save(login(), QStringLiteral("login_alert_") + scheme));
         root()->setProperty("showAlert", false);
-        ThemeSource::setOverride(false);
-        m_bench.window()->broadcastAppearance();
+        Screenshots::setTheme(m_bench.window(), false);
     }
 };
 

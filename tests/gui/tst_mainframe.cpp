@@ -1,9 +1,10 @@
+#include "base/apppaths.h"
 #include "quickitems.h"
 #include "api/settingdata.h"
-#include "app/apppaths.h"
 #include "app/mainwindow.h"
 #include "app/popupwindow.h"
 #include "platform/themesource.h"
+#include "screenshots.h"
 #include "sip/sipphone.h"
 #include "views/calls/statusbar.h"
 #include "views/common/emptyerrorview.h"
@@ -46,7 +47,7 @@ private:
     void newFrame(int width = 672)
     {
         m_frame.reset();
-        m_frame = std::make_unique<MainFrame>();
+        m_frame = std::make_unique<MainFrame>(m_window->screenContext());
         m_frame->resize(width, 520);
         m_frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
@@ -68,12 +69,6 @@ private:
     {
         const QPoint point(m_frame->splitter()->handle(1)->geometry().center().x(), m_frame->splitter()->height() / 2);
         return drawnColour(m_frame->splitter(), point);
-    }
-
-    void setTheme(bool dark)
-    {
-        ThemeSource::setOverride(dark);
-        m_window->broadcastAppearance();
     }
 
 private Q_SLOTS:
@@ -98,7 +93,7 @@ private Q_SLOTS:
 
     void init()
     {
-        setTheme(false);
+        Screenshots::setTheme(m_window, false);
         newFrame();
     }
 
@@ -267,20 +262,18 @@ private Q_SLOTS:
 
     void screenshots_data()
     {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        Screenshots::addSchemeRows();
     }
     void screenshots()
     {
         QFETCH(bool, dark);
-        setTheme(dark);
+        Screenshots::setTheme(m_window, dark);
         m_frame->showAddressList();
         m_frame->showContactDetail(12, true);
         // The navigation column is drawn in its scheme's colour once its document rendered.
         QTRY_COMPARE(drawnColour(m_frame.get(), QPoint(5, 300)), dark ? QColor("#283046") : QColor("#fbfbfb"));
         QCOMPARE(m_frame->grab().size(), QSize(672, 520));
-        QVERIFY(QuickItems::saveScreenshot(m_frame.get(), dark ? "mainframe_dark" : "mainframe_light"));
+        QVERIFY(Screenshots::save(m_frame.get(), QStringLiteral("mainframe_") + Screenshots::schemeName(dark)));
     }
 };
 

@@ -1,9 +1,9 @@
 // The main window and the popup window, offscreen with real documents and a real engine (no account).
 #include "api/settingdata.h"
-#include "app/apppaths.h"
-#include "app/logger.h"
 #include "app/mainwindow.h"
 #include "app/popupwindow.h"
+#include "base/apppaths.h"
+#include "base/logger.h"
 #include "modalanswerer.h"
 #include "platform/browser.h"
 #include "platform/themesource.h"
@@ -40,6 +40,24 @@ class TestMainWindow : public QObject {
         m_window->settingData()->save_accounts(accounts);
     }
     QString account(const QString &key) { return m_window->settingData()->getAccounts().value(key); }
+    // A first start that goes on signed in: the terms accepted and the account signed in, as the login
+    // screen leaves them, and the main screens shown. The start's own activation (which stores the
+    // program's version) is over before the account is signed in.
+    bool openSignedIn()
+    {
+        open();
+        if (!QTest::qWaitForWindowActive(m_window.get()))
+            return false;
+        setAccount("Terms_Alert", "true");
+        setAccount("ai_account_login", "true");
+        m_window->updateMainView();
+        return m_window->screenName() == QStringLiteral("MainFram");
+    }
+    QString logText() const
+    {
+        QFile log(m_logger->filePath());
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -54,6 +72,14 @@ private Q_SLOTS:
     {
         m_window.reset();
         Logger::setDefault(nullptr);
+    }
+    // Each case starts the program on its own: the window of the case before closed (saving its
+    // sizes), then its settings and sizes removed, so that the next start is a first start.
+    void init()
+    {
+        m_window.reset();
+        QFile::remove(AppPaths::dataFile(QStringLiteral("sftpdata")));
+        QFile::remove(AppPaths::dataFile(QStringLiteral("default.ini")));
     }
 
     void firstStartWalksTermsLoginMainFrame()
@@ -79,8 +105,6 @@ private Q_SLOTS:
 
     void refusingTheTermsKeepsThem()
     {
-        m_window.reset();
-        QFile::remove(m_dir.filePath("data/sftpdata"));
         open();
         ModalAnswerer answerer;
         answerer.answer("OK");
@@ -89,14 +113,12 @@ private Q_SLOTS:
         QCOMPARE(answerer.seen().first().title, QStringLiteral("確認"));
         QCOMPARE(answerer.seen().first().text, QStringLiteral("同意いただけない場合は、アプリをご利用いただけません。"));
         QCOMPARE(m_window->screenName(), QStringLiteral("termsview"));
-        setAccount("Terms_Alert", "true");
-        setAccount("ai_account_login", "true");
-        m_window->updateMainView();
+        QVERIFY(account("Terms_Alert") != QStringLiteral("true")); // not accepted
     }
 
     void mainFrameSizeSurvivesSignOutAndRestart()
     {
-        QCOMPARE(m_window->screenName(), QStringLiteral("MainFram"));
+        QVERIFY(openSignedIn());
         m_window->resize(800, 600);
         m_window->clearLogin();
         m_window->updateMainView();
@@ -117,7 +139,7 @@ private Q_SLOTS:
 
     void closeHidesToTheTray()
     {
-        m_window->show();
+        open();
         QVERIFY(m_window->isVisible());
         m_window->close();
         QVERIFY(!m_window->isVisible());
@@ -127,6 +149,7 @@ private Q_SLOTS:
 
     void themeChangeIsBroadcastWithinASecond()
     {
+        open();
         QSignalSpy spy(m_window.get(), &MainWindow::signal_update_ui_appearance);
         ThemeSource::setOverride(true);
         QTRY_VERIFY_WITH_TIMEOUT(!spy.isEmpty(), 1500);
@@ -137,6 +160,7 @@ private Q_SLOTS:
 
     void transferEndNotice()
     {
+        open();
         ModalAnswerer answerer;
         answerer.answer("&Yes");
         m_window->showTransferDone(QStringLiteral("山田 太郎"));
@@ -147,6 +171,7 @@ private Q_SLOTS:
 
     void popupOpensCentredAtThePointerAndKeepsItsSize()
     {
+        QVERIFY(openSignedIn());
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCursor::setPos(screen.center());
         m_window->change_to_dialerView();
@@ -169,13 +194,20 @@ private Q_SLOTS:
 
     void versionChangeSignsOutAtActivation()
     {
+        QVERIFY(openSignedIn());
+        QCOMPARE(account("ai_app_version"), QStringLiteral("1.1.8")); // stored by the first start
+        // Another window takes the focus; the user comes back to the main window after an update.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
         setAccount("ai_app_version", "1.0.0");
         QCOMPARE(account("ai_account_login"), QStringLiteral("true"));
         m_window->activateWindow();
         QTRY_COMPARE_WITH_TIMEOUT(account("ai_app_version"), QStringLiteral("1.1.8"), 3000);
         QCOMPARE(account("ai_account_login"), QStringLiteral("false"));
         QCOMPARE(m_window->screenName(), QStringLiteral("loginview"));
-        QVERIFY(m_logger->filePath().size() > 0);
+        QVERIFY2(logText().contains(QStringLiteral("] [MainWindow] AppVersionChanged:1.0.0 to:1.1.8\n")), qPrintable(logText()));
     }
 
     // The update link comes from the account server: 更新 opens it only when it is an https address.
@@ -200,19 +232,21 @@ private Q_SLOTS:
             return true;
         });
         const auto restore = qScopeGuard([] { Browser::setOpener({}); });
+        open();
         ModalAnswerer answerer;
         answerer.answer(QStringLiteral("更新"));
         m_window->showVersionAlert(QStringLiteral("新しいバージョンがあります"), url, false);
         QCOMPARE(answerer.seen().size(), 1);
         QCOMPARE(openedUrls, opened ? QList<QUrl>{QUrl(url)} : QList<QUrl>{});
-        QFile log(m_logger->filePath());
-        QVERIFY(log.open(QIODevice::ReadOnly));
         const QString refused = QStringLiteral("] [MainWindow] update link refused, not an https URL: ") + url + QLatin1Char('\n');
-        QCOMPARE(QString::fromUtf8(log.readAll()).endsWith(refused), !opened);
+        // Each row's address is its own, and the engine may still be logging its start: the line is
+        // looked for, not expected last.
+        QCOMPARE(logText().contains(refused), !opened);
     }
 
     void exitConfirmation()
     {
+        open();
         ModalAnswerer answerer;
         answerer.answer("いいえ");
         m_window->slot_right_menu_exit_clicked();

@@ -3,14 +3,15 @@
 // (603), answer (200 OK) with the running time, hold as the far end sees it, mute, key tones on the
 // keypad page, and hang-up.
 #include "callscreenbed.h"
+#include "screenshots.h"
 #include "sipppeer.h"
 
 #include "app/mainwindow.h"
 #include "app/popupwindow.h"
+#include "platform/screenplacement.h"
 #include "platform/themesource.h"
 #include "session/callsession.h"
 #include "sip/sipphone.h"
-#include "storage/utility.h"
 #include "views/calls/oncalldialerview.h"
 #include "views/calls/oncallview.h"
 
@@ -74,12 +75,7 @@ class TestOnCall : public QObject {
     }
     void shoot(QWidget *widget, const QString &name)
     {
-        CallScreenBed::saveScreenshot(widget, name + QStringLiteral("_light"));
-        ThemeSource::setOverride(true);
-        m_bed->window()->broadcastAppearance();
-        CallScreenBed::saveScreenshot(widget, name + QStringLiteral("_dark"));
-        ThemeSource::setOverride(false);
-        m_bed->window()->broadcastAppearance();
+        QVERIFY(Screenshots::saveBothSchemes(widget, name, m_bed->window(), CallScreenBed::kShotSettleMs));
     }
 
 private Q_SLOTS:
@@ -167,7 +163,7 @@ private Q_SLOTS:
 
         QCOMPARE(popup()->currentPageName(), QStringLiteral("oncall"));
         QVERIFY(popup()->windowFlags() & Qt::WindowStaysOnTopHint);
-        QVERIFY((popup()->geometry().center() - Utility::screenUnderCursor().center()).manhattanLength() <= 2);
+        QVERIFY((popup()->geometry().center() - ScreenPlacement::screenUnderCursor().center()).manhattanLength() <= 2);
         QCOMPARE(status(), QStringLiteral("着信中"));
         QVERIFY(prop("onReceive").toBool());
         QVERIFY(!prop("enableButton").toBool());

@@ -9,13 +9,14 @@
 #include "accountrequests.h"
 #include "mainwindowbench.h"
 #include "quickitems.h"
+#include "screenshots.h"
 
 #include "api/extraca.h"
 #include "api/settingdata.h"
-#include "app/apppaths.h"
-#include "app/logger.h"
 #include "app/mainwindow.h"
 #include "app/windowsizememory.h"
+#include "base/apppaths.h"
+#include "base/logger.h"
 #include "platform/themesource.h"
 #include "storage/settingkeys.h"
 #include "views/calls/onlinestatuslistmodel.h"
@@ -245,21 +246,9 @@ class TestOnlineStatus : public QObject {
         QVERIFY(QuickItems::click(login, QStringLiteral("loginButton")));
         QTRY_VERIFY_WITH_TIMEOUT(m_bench.window()->mainFrame(), 15000);
     }
-    void setTheme(bool dark)
-    {
-        ThemeSource::setOverride(dark);
-        m_bench.window()->broadcastAppearance();
-        QTest::qWait(50);
-    }
     void screenshot(const QString &name)
     {
-        for (bool dark : {false, true}) {
-            setTheme(dark);
-            QVERIFY(QuickItems::saveScreenshot(
-                bar()->onlineStatusView(),
-                name + (dark ? QStringLiteral("_dark") : QStringLiteral("_light"))));
-        }
-        setTheme(false);
+        QVERIFY(Screenshots::saveBothSchemes(bar()->onlineStatusView(), name, m_bench.window(), 50));
     }
     // Makes sure the user's own names 研修 (3時間) and 外勤 (45分) exist, typed as a user does, with 外勤
     // active until its end.

@@ -5,10 +5,11 @@
 #include "mainwindowbench.h"
 #include "modalanswerer.h"
 #include "quickitems.h"
+#include "screenshots.h"
 
 #include "api/settingdata.h"
 #include "app/mainwindow.h"
-#include "app/logger.h"
+#include "base/logger.h"
 #include "platform/themesource.h"
 #include "serviceconfig.h"
 #include "sip/sipphone.h"
@@ -43,12 +44,7 @@ class TstSettings : public QObject {
     QVariant rootValue(QQuickWidget *view, const char *name) const { return view->rootObject()->property(name); }
     QString others(const QString &key) const { return m_bench.window()->settingData()->getOthers().value(key); }
     QStringList logFiles() const { return QDir(m_bench.logDir()).entryList(QDir::Files); }
-    void setTheme(bool dark)
-    {
-        ThemeSource::setOverride(dark);
-        m_bench.window()->broadcastAppearance();
-        QTest::qWait(50);
-    }
+    void setTheme(bool dark) { Screenshots::setTheme(m_bench.window(), dark, 50); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -68,9 +64,7 @@ private Q_SLOTS:
 
     void termsScreenshots_data()
     {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        Screenshots::addSchemeRows();
     }
     void termsScreenshots()
     {
@@ -82,7 +76,7 @@ private Q_SLOTS:
         const QImage shot = terms->grab().toImage();
         // The agreement bar at the bottom.
         QCOMPARE(shot.pixelColor(5, shot.height() - 5), QColor(dark ? "#1C1C1E" : "#F2F2F7"));
-        QVERIFY(QuickItems::saveScreenshot(terms, dark ? QStringLiteral("terms_dark") : QStringLiteral("terms_light")));
+        QVERIFY(Screenshots::save(terms, QStringLiteral("terms_") + Screenshots::schemeName(dark)));
         setTheme(false);
     }
 
@@ -236,26 +230,24 @@ private Q_SLOTS:
 
     void screenshots_data()
     {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        Screenshots::addSchemeRows();
     }
     void screenshots()
     {
         QFETCH(bool, dark);
-        const QString scheme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        const QString scheme = Screenshots::schemeName(dark);
         // The dark shots show the switch on.
         menu()->slot_debugbutton_click(dark);
         frame()->showSettingList();
         QVERIFY(QuickItems::click(menu(), QStringLiteral("aboutRow")));
         setTheme(dark);
         QCOMPARE(menu()->grab().toImage().pixelColor(3, 3), QColor(dark ? "#151D32" : "#fbfbfb"));
-        QVERIFY(QuickItems::saveScreenshot(menu(), QStringLiteral("settings_") + scheme));
-        QVERIFY(QuickItems::saveScreenshot(rightPane(), QStringLiteral("about_") + scheme));
-        QVERIFY(QuickItems::saveScreenshot(m_bench.window(), QStringLiteral("mainframe_settings_") + scheme));
+        QVERIFY(Screenshots::save(menu(), QStringLiteral("settings_") + scheme));
+        QVERIFY(Screenshots::save(rightPane(), QStringLiteral("about_") + scheme));
+        QVERIFY(Screenshots::save(m_bench.window(), QStringLiteral("mainframe_settings_") + scheme));
         QVERIFY(QuickItems::click(menu(), QStringLiteral("termsRow")));
         QTest::qWait(50);
-        QVERIFY(QuickItems::saveScreenshot(rightPane(), QStringLiteral("terms_page_") + scheme));
+        QVERIFY(Screenshots::save(rightPane(), QStringLiteral("terms_page_") + scheme));
         setTheme(false);
         menu()->slot_debugbutton_click(false);
     }

@@ -3,11 +3,11 @@
 // the minute check that clears an ended status on the stand-in account server.
 #include "accountrequests.h"
 #include "callscreenbed.h"
+#include "screenshots.h"
 #include "standinserver.h"
 
 #include "api/settingdata.h"
 #include "app/mainwindow.h"
-#include "platform/themesource.h"
 #include "storage/settingkeys.h"
 #include "views/calls/statusbar.h"
 #include "views/main/mainframe.h"
@@ -122,12 +122,8 @@ private Q_SLOTS:
         const QDateTime end = QDateTime::fromString(m_bed->settings()->getAccounts().value(SettingKeys::statusEndTime),
                                                     QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         QVERIFY(end.isValid());
-        CallScreenBed::saveScreenshot(bar(), QStringLiteral("statusbar_light"));
-        ThemeSource::setOverride(true);
-        m_bed->window()->broadcastAppearance();
-        CallScreenBed::saveScreenshot(bar(), QStringLiteral("statusbar_dark"));
-        ThemeSource::setOverride(false);
-        m_bed->window()->broadcastAppearance();
+        QVERIFY(Screenshots::saveBothSchemes(bar(), QStringLiteral("statusbar"), m_bed->window(),
+                                             CallScreenBed::kShotSettleMs));
 
         // Before the end: the checks change nothing.
         const int mark = m_standin.requestCount();

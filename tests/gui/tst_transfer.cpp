@@ -12,6 +12,7 @@
 #include "linphonecpeer.h"
 #include "modalanswerer.h"
 #include "quickitems.h"
+#include "screenshots.h"
 #include "sipppeer.h"
 #include "standinserver.h"
 
@@ -363,7 +364,8 @@ private Q_SLOTS:
         QVERIFY(m_bed->waitFor([&] { return !page->labelTexts().first().isEmpty(); }));
         QCOMPARE(page->labelTexts(), (QStringList{"遠藤聡", "情報システム部", "1009"}));
         QCOMPARE(page->rootObject()->property("mainLabel").toString(), QStringLiteral("遠藤聡"));
-        m_bed->saveScreenshots(page, QStringLiteral("transfer_in_progress"));
+        QVERIFY(Screenshots::saveBothSchemes(page, QStringLiteral("transfer_in_progress"), m_bed->window(),
+                                             CallScreenBed::kShotSettleMs));
 
         // 転送: REFER with Replaces naming the consultation dialog; the caller's leg ends here, the
         // colleague's leg when the colleague ends it; the popup closes and the message names the colleague.

@@ -4,6 +4,7 @@
 // numbers and the panel for one, titles fitted to the width, the failure area; screenshots of the list,
 // the chooser and the panel in both schemes.
 #include "quickitems.h"
+#include "screenshots.h"
 
 #include "api/settingdata.h"
 #include "platform/themesource.h"
@@ -106,14 +107,12 @@ class TestTransferPicker : public QObject {
     }
     void shoot(const QString &name)
     {
-        QTest::qWait(100);
-        QVERIFY(QuickItems::saveScreenshot(m_picker.get(), name + QStringLiteral("_light")));
-        ThemeSource::setOverride(true);
-        m_picker->slot_update_ui_appearance(true);
-        QTest::qWait(100);
-        QVERIFY(QuickItems::saveScreenshot(m_picker.get(), name + QStringLiteral("_dark")));
-        ThemeSource::setOverride(false);
-        m_picker->slot_update_ui_appearance(false);
+        // The picker stands alone here: the scheme reaches it as the main window's broadcast would.
+        const auto apply = [this](bool dark) {
+            ThemeSource::setOverride(dark);
+            m_picker->slot_update_ui_appearance(dark);
+        };
+        QVERIFY(Screenshots::saveBothSchemes(m_picker.get(), name, apply, 100));
     }
 
 private Q_SLOTS:

@@ -5,8 +5,8 @@
 #include "quickitems.h"
 #include "residentmemory.h"
 
-#include "app/apppaths.h"
 #include "app/mainwindow.h"
+#include "base/apppaths.h"
 #include "platform/themesource.h"
 #include "views/common/emptyerrorview.h"
 #include "views/common/signinwebscreen.h"
@@ -63,7 +63,7 @@ private Q_SLOTS:
         AppPaths::initWithDataDir(m_dir.filePath("data"));
         ThemeSource::setOverride(false);
         m_window = new MainWindow(nullptr);
-        m_frame = std::make_unique<MainFrame>();
+        m_frame = std::make_unique<MainFrame>(m_window->screenContext());
         m_frame->resize(672, 520);
         m_frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));

@@ -2,7 +2,7 @@
 // sign-in, the expired-login repair, the lists, the status, the version check and the faults.
 #include "accountrequests.h"
 #include "api/settingdata.h"
-#include "app/logger.h"
+#include "base/logger.h"
 #include "mainviewhostdouble.h"
 #include "serviceconfig.h"
 #include "standinserver.h"

@@ -16,9 +16,9 @@
 #include "sipppeer.h"
 
 #include "sip/callparty.h"
+#include "sip/partytext.h"
 #include "storage/settingkeys.h"
 #include "storage/settingsstore.h"
-#include "storage/utility.h"
 #include "views/calls/calllabels.h"
 
 #include <QSemaphore>
@@ -380,9 +380,9 @@ void TestSipTorture::ownMessages()
     QCOMPARE(party->organization, organization);
     // What the in-call page's header lines get (OnCallView::showCallParty): the labels, cut.
     const CallLabels labels = CallLabels::of(party->number, party->name, party->organization);
-    QCOMPARE(Utility::shownPartyText(labels.main), mainLabel);
+    QCOMPARE(PartyText::shownPartyText(labels.main), mainLabel);
     if (!organization.isEmpty())
-        QCOMPARE(Utility::shownPartyText(labels.sub1), organization);
+        QCOMPARE(PartyText::shownPartyText(labels.sub1), organization);
 
     const QString programLog = m_engine->logText().mid(programLogFrom);
     QStringList said;

@@ -5,7 +5,7 @@
 #include "privatemounts.h"
 
 #include "api/settingdata.h"
-#include "app/logger.h"
+#include "base/logger.h"
 
 #include <QCryptographicHash>
 #include <QDir>

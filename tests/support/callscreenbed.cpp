@@ -7,9 +7,9 @@
 #include "wavfixture.h"
 
 #include "api/settingdata.h"
-#include "app/apppaths.h"
-#include "app/logger.h"
 #include "app/mainwindow.h"
+#include "base/apppaths.h"
+#include "base/logger.h"
 #include "platform/themesource.h"
 #include "sip/sipphone.h"
 #include "storage/settingkeys.h"
@@ -90,15 +90,15 @@ bool CallScreenBed::registerSip(int expected, const QString &password)
                  {SettingKeys::sipAccountPw, password},
                  {SettingKeys::sipServerAddr, m_kamailio.host()},
                  {SettingKeys::sipPortNumber, QString::number(m_kamailio.port())}});
-    QSignalSpy states(g_SipPhone, &SipPhone::signal_registration_state);
+    // The engine emits on its own thread. A QSignalSpy would append there (direct connection) while
+    // this thread reads its list; the receiver here makes the connection queued, so the states are
+    // stored on this (GUI) thread only.
+    QObject receiver;
+    bool reached = false;
+    QObject::connect(g_SipPhone, &SipPhone::signal_registration_state, &receiver,
+                     [&reached, expected](int state) { reached = reached || state == expected; });
     g_SipPhone->requestReRegister();
-    return waitFor([&] {
-        for (const QList<QVariant> &state : states) {
-            if (state.at(0).toInt() == expected)
-                return true;
-        }
-        return false;
-    }, 15000);
+    return waitFor([&reached] { return reached; }, 15000);
 }
 
 SettingData *CallScreenBed::settings() const
@@ -138,27 +138,6 @@ bool CallScreenBed::waitFor(const std::function<bool()> &condition, int timeoutM
 void CallScreenBed::spin(int ms)
 {
     waitFor([] { return false; }, ms);
-}
-
-QString CallScreenBed::saveScreenshot(QWidget *widget, const QString &name)
-{
-    const QString dir = QStringLiteral(VANTUAI_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
-    // The document renders on the next frame after a change: let it draw first.
-    widget->update();
-    spin(150);
-    return widget->grab().save(path) ? path : QString();
-}
-
-void CallScreenBed::saveScreenshots(QWidget *widget, const QString &name)
-{
-    saveScreenshot(widget, name + QStringLiteral("_light"));
-    ThemeSource::setOverride(true);
-    m_window->broadcastAppearance();
-    saveScreenshot(widget, name + QStringLiteral("_dark"));
-    ThemeSource::setOverride(false);
-    m_window->broadcastAppearance();
 }
 
 QString CallScreenBed::logText() const

@@ -20,7 +20,7 @@ class StandinServer;
 // The whole program for the call-screen tests, offscreen on the test thread: a MainWindow on a
 // temporary data directory (loopback "linphonerc", a WAV play file for headless media) whose engine
 // registers SIP account 1001 at a kamailio of its own. Routes for far ends are added to kamailio()
-// before start(). Screenshots go to <build dir>/screenshots (not part of the sources).
+// before start().
 class CallScreenBed {
 public:
     static constexpr const char *kUser = "1001";
@@ -57,11 +57,9 @@ public:
     // Lets queued work of the GUI thread run for this long.
     static void spin(int ms);
 
-    // Grabs the widget (its document rendered offscreen) to <build dir>/screenshots/<name>.png.
-    static QString saveScreenshot(QWidget *widget, const QString &name);
-    // The same in both schemes, as <name>_light.png and <name>_dark.png (the program's appearance is
-    // switched to dark and back).
-    void saveScreenshots(QWidget *widget, const QString &name);
+    // The settling time before a call screen's shot (screenshots.h): its document draws a change on
+    // the next frame.
+    static constexpr int kShotSettleMs = 150;
     // The log written so far.
     QString logText() const;
 

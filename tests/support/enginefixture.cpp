@@ -4,7 +4,7 @@
 #include "kamailioserver.h"
 #include "wavfixture.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "storage/settingkeys.h"
 #include "storage/settingsstore.h"
 

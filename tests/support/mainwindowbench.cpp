@@ -4,9 +4,9 @@
 
 #include "api/extraca.h"
 #include "api/settingdata.h"
-#include "app/apppaths.h"
-#include "app/logger.h"
 #include "app/mainwindow.h"
+#include "base/apppaths.h"
+#include "base/logger.h"
 #include "platform/themesource.h"
 #include "sip/sipphone.h"
 #include "storage/settingkeys.h"

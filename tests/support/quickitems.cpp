@@ -1,6 +1,5 @@
 #include "quickitems.h"
 
-#include <QDir>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QQuickWindow>
@@ -48,12 +47,6 @@ bool click(QQuickWidget *view, const QString &objectName)
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     return true;
-}
-
-bool saveScreenshot(QWidget *widget, const QString &name)
-{
-    const QString dir = QStringLiteral(VANTUAI_BINARY_DIR "/screenshots");
-    return QDir().mkpath(dir) && widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 } // namespace QuickItems

@@ -7,7 +7,7 @@ class QQuickWidget;
 class QWidget;
 
 // Reaching into a screen's real document the way a user does: items by objectName through the visual
-// tree (Repeater and ListView rows included), clicks at an item's centre, and screenshots. GUI thread.
+// tree (Repeater and ListView rows included) and clicks at an item's centre. GUI thread.
 namespace QuickItems {
 
 // The first item of that objectName under the document's root, else in the window's pop-up overlay;
@@ -17,7 +17,5 @@ QQuickItem *find(QQuickWidget *view, const QString &objectName);
 bool isShown(QQuickWidget *view, const QString &objectName);
 // A left click at the centre of the item; false when it is missing or not shown.
 bool click(QQuickWidget *view, const QString &objectName);
-// Saves the widget as drawn to <build dir>/screenshots/<name>.png; false when that failed.
-bool saveScreenshot(QWidget *widget, const QString &name);
 
 } // namespace QuickItems

@@ -1,7 +1,8 @@
-#include "app/logger.h"
+#include "base/logger.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -115,14 +116,31 @@ private Q_SLOTS:
         QCOMPARE(seen.size(), 2 * kLines);
     }
 
-    void unwritableDirectoryIsSilent()
+    // A log that cannot be written drops its lines and leaves the program going; nothing is kept back
+    // or cached: the lines written once the directory is there land, and only those.
+    void unwritableDirectoryDropsLinesUntilItIsWritable()
     {
         QTemporaryDir dir;
-        // A regular file where the log directory should be: nothing can be created below it.
-        writeFile(dir.filePath("blocked"), "", QDateTime::currentDateTime());
-        Logger logger(dir.filePath("blocked"));
+        const QString logDir = dir.filePath("blocked");
+        // A regular file where the log directory should be: nothing can be created below it, even as
+        // root (permissions would not stop root).
+        writeFile(logDir, "not a directory", QDateTime::currentDateTime());
+        Logger logger(logDir);
+        Logger::setDefault(&logger);
         logger.log(QStringLiteral("lost"));
-        QVERIFY(!QFile::exists(dir.filePath("blocked/logger")));
+        writeLog(QStringLiteral("lost too"));
+        // Nothing was made in the file's place, and the file is untouched.
+        QVERIFY(QFileInfo(logDir).isFile());
+        QCOMPARE(readAll(logDir), QStringLiteral("not a directory"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"blocked"});
+
+        // The directory appears: the next line is written, the dropped ones do not come back.
+        QVERIFY(QFile::remove(logDir));
+        QVERIFY(QDir().mkpath(logDir));
+        writeLog(QStringLiteral("kept"));
+        Logger::setDefault(nullptr);
+        const QString text = readAll(logger.filePath());
+        QVERIFY2(text.endsWith(QStringLiteral("] kept\n")) && text.count(QLatin1Char('\n')) == 1, qPrintable(text));
     }
 
     void writeLogWithoutLoggerDrops()

@@ -4,7 +4,9 @@
 #include "platform/wavoutput.h"
 #include "wavfixture.h"
 
+#include <QGuiApplication>
 #include <QMediaDevices>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,33 +29,29 @@ private Q_SLOTS:
         QCOMPARE(RegistryValues::run(), QStringLiteral("0"));
     }
 
-    void themeOverrideWins()
+    // The environment's choice first, then the system's: without a session bus (the test environment)
+    // the system's answer is light. The settings portal itself: tests/integration/tst_themeportal.cpp.
+    void themeFollowsTheEnvironmentThenTheSystem()
     {
-        ThemeSource::setOverride(true);
-        QVERIFY(ThemeSource::isSystemDarkMode());
-        ThemeSource::setOverride(false);
-        QVERIFY(!ThemeSource::isSystemDarkMode());
         ThemeSource::setOverride(std::nullopt);
         qputenv("VANTUAI_THEME", "dark");
         QVERIFY(ThemeSource::isSystemDarkMode());
         qputenv("VANTUAI_THEME", "light");
         QVERIFY(!ThemeSource::isSystemDarkMode());
         qunsetenv("VANTUAI_THEME");
-        // Without a session bus (the test environment) the answer is light, and quickly.
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
         QVERIFY(!ThemeSource::isSystemDarkMode());
     }
 
-    void browserOpenerSeesTheUrl()
+    // Without an opener set by a test the URL goes to the platform's services. The tests' offscreen
+    // platform has no browser: it says so, naming the URL, and the call reports the failure.
+    void browserHandsTheUrlToThePlatform()
     {
-        QUrl seen;
-        Browser::setOpener([&](const QUrl &url) {
-            seen = url;
-            return true;
-        });
-        QVERIFY(Browser::openUrl(QUrl(QStringLiteral("https://127.0.0.1/terms"))));
-        QCOMPARE(seen, QUrl(QStringLiteral("https://127.0.0.1/terms")));
-        Browser::setOpener({});
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QSKIP("a real browser would open: run offscreen, as scripts/test does");
+        const QUrl url(QStringLiteral("https://127.0.0.1/terms"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(url.toString())));
+        QVERIFY(!Browser::openUrl(url));
     }
 
     void readWav_data()

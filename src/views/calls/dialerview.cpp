@@ -1,11 +1,11 @@
 #include "views/calls/dialerview.h"
 
 #include "api/settingdata.h"
-#include "app/logger.h"
+#include "base/logger.h"
 #include "views/calls/callwindow.h"
 #include "session/callsession.h"
 #include "storage/settingkeys.h"
-#include "storage/utility.h"
+#include "views/calls/dialdigits.h"
 #include "views/calls/keypadkey.h"
 #include "views/common/stringlistmodel.h"
 
@@ -182,7 +182,7 @@ void DialerView::slot_right_menu_copy_clicked()
 
 void DialerView::slot_right_menu_paste_clicked()
 {
-    const QString digits = Utility::lettersToDigits(QGuiApplication::clipboard()->text());
+    const QString digits = DialDigits::lettersToDigits(QGuiApplication::clipboard()->text());
     setRootProperty("dialnumbers", QString(rootProperty("dialnumbers").toString() + digits));
 }
 

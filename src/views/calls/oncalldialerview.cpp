@@ -1,6 +1,6 @@
 #include "views/calls/oncalldialerview.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "views/calls/callwindow.h"
 #include "session/callsession.h"
 #include "views/calls/keypadkey.h"

@@ -1,12 +1,12 @@
 #include "views/calls/oncallview.h"
 
 #include "api/settingdata.h"
-#include "app/logger.h"
+#include "base/logger.h"
 #include "views/calls/callwindow.h"
 #include "session/callsession.h"
+#include "sip/partytext.h"
 #include "views/calls/calllabels.h"
 #include "storage/settingkeys.h"
-#include "storage/utility.h"
 #include "views/calls/oncalldialerview.h"
 
 #include <QKeyEvent>
@@ -125,7 +125,7 @@ void OnCallView::showCallParty()
     }
 
     for (QString *text : {&m_mainText, &m_sub1Text, &m_sub2Text, &m_sub3Text})
-        *text = Utility::shownPartyText(*text);
+        *text = PartyText::shownPartyText(*text);
     writeLog(kLogLabels + m_mainText + QLatin1Char(' ') + m_sub1Text + QLatin1Char(' ') + m_sub2Text
              + QLatin1Char(' ') + m_sub3Text);
     setRootProperty("mainLabel", m_mainText);

@@ -1,11 +1,11 @@
 #include "views/calls/onlinestatusview.h"
 
 #include "api/settingdata.h"
-#include "app/logger.h"
 #include "app/windowsizememory.h"
+#include "base/logger.h"
 #include "storage/settingkeys.h"
-#include "storage/utility.h"
 #include "views/calls/onlinestatuslistmodel.h"
+#include "views/calls/statusduration.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -101,7 +101,7 @@ QString endText(const QString &storedEnd)
 // refuses zero, and a refused request would still have added the text to the user's list.
 bool isUsableDuration(const QString &digits, const QString &unit)
 {
-    return !digits.isEmpty() && Utility::durationToMinutes(digits + unit).toLongLong() > 0;
+    return !digits.isEmpty() && StatusDuration::durationToMinutes(digits + unit).toLongLong() > 0;
 }
 } // namespace
 
@@ -380,7 +380,7 @@ void OnlineStatusView::apply(const QString &status, const QString &duration)
         if (status == kAvailable)
             m_settings->clearOnLineStatus();
         else
-            m_settings->setOnLineStatus(status, Utility::durationToMinutes(duration));
+            m_settings->setOnLineStatus(status, StatusDuration::durationToMinutes(duration));
     }
     close();
 }

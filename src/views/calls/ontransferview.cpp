@@ -1,9 +1,9 @@
 #include "views/calls/ontransferview.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "views/calls/callwindow.h"
 #include "session/callsession.h"
-#include "storage/utility.h"
+#include "sip/partytext.h"
 #include "views/calls/calllabels.h"
 #include "views/calls/callwarning.h"
 
@@ -73,9 +73,9 @@ void OnTransferView::showParty()
     const CallParty &party = m_session->consultation().party;
     const CallLabels labels = CallLabels::of(party.number, party.name, party.organization);
     // Far-end texts as the in-call page shows them: plain and of bounded length.
-    m_mainText = Utility::shownPartyText(labels.main);
-    m_sub1Text = Utility::shownPartyText(labels.sub1);
-    m_sub2Text = Utility::shownPartyText(labels.sub2);
+    m_mainText = PartyText::shownPartyText(labels.main);
+    m_sub1Text = PartyText::shownPartyText(labels.sub1);
+    m_sub2Text = PartyText::shownPartyText(labels.sub2);
     setRootProperty("mainLabel", m_mainText);
     setRootProperty("sub1Label", m_sub1Text);
     setRootProperty("sub2Label", m_sub2Text);

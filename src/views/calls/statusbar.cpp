@@ -1,10 +1,10 @@
 #include "views/calls/statusbar.h"
 
 #include "api/settingdata.h"
-#include "app/logger.h"
-#include "sip/sipphone.h"
+#include "base/logger.h"
+#include "platform/screenplacement.h"
+#include "session/callsession.h"
 #include "storage/settingkeys.h"
-#include "storage/utility.h"
 #include "views/calls/onlinestatusview.h"
 
 #include <QDebug>
@@ -47,14 +47,14 @@ int statusMode(const QString &name)
 }
 } // namespace
 
-StatusBar::StatusBar(SettingData *settings, QSettings *config, QWidget *parent)
-    : QuickView(parent), m_settings(settings), m_config(config),
+StatusBar::StatusBar(SettingData *settings, QSettings *config, CallSession *calls, QWidget *parent)
+    : QuickView(parent), m_settings(settings), m_calls(calls), m_config(config),
       m_clock([] { return QDateTime::currentDateTime(); })
 {
     setFixedHeight(kHeight);
     loadDocument(QStringLiteral("mStatusBar"), QStringLiteral("statusbar.qml"));
-    if (g_SipPhone)
-        connect(g_SipPhone, &SipPhone::signal_registration_state, this, &StatusBar::slot_registration_state);
+    if (m_calls)
+        connect(m_calls, &CallSession::registrationChanged, this, &StatusBar::slot_registration_state);
     if (m_settings) {
         connect(m_settings, &SettingData::signal_onlinestatus_update, this,
                 &StatusBar::slot_onlinestatus_update);
@@ -89,8 +89,8 @@ void StatusBar::slot_registration_state(int state, QString userId)
 
 void StatusBar::slot_refresh_rigister_click()
 {
-    if (g_SipPhone)
-        g_SipPhone->refreshRegisters();
+    if (m_calls)
+        m_calls->refreshRegisters();
 }
 
 void StatusBar::slot_onlinestatus_click()
@@ -105,7 +105,7 @@ void StatusBar::slot_onlinestatus_click()
     } else {
         m_onlineStatusView->restoreSize();
     }
-    Utility::keepOnScreen(m_onlineStatusView);
+    ScreenPlacement::keepOnScreen(m_onlineStatusView);
     m_onlineStatusView->viewWillAppear();
     m_onlineStatusView->show();
 }

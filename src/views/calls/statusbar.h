@@ -9,6 +9,7 @@
 class OnlineStatusView;
 class QSettings;
 class QTimer;
+class CallSession;
 class SettingData;
 
 // The 40-pixel strip at the top of the main screen's right column: the SIP registration state of the
@@ -23,7 +24,7 @@ public:
     static constexpr int kHeight = 40;
     static constexpr int kEndTimeCheckMs = 60000;
 
-    StatusBar(SettingData *settings, QSettings *config, QWidget *parent = nullptr);
+    StatusBar(SettingData *settings, QSettings *config, CallSession *calls, QWidget *parent = nullptr);
     ~StatusBar() override;
 
     // Hides the online status picker when it is open (at sign-out).
@@ -48,6 +49,7 @@ private:
     void stopEndTimer();
 
     SettingData *m_settings;
+    CallSession *m_calls;
     QSettings *m_config;
     OnlineStatusView *m_onlineStatusView = nullptr; // owned; a top-level window without parent
     QTimer *m_endTimer = nullptr;

@@ -1,7 +1,7 @@
 #include "views/calls/transfereaddressview.h"
 
 #include "api/settingdata.h"
-#include "app/logger.h"
+#include "base/logger.h"
 #include "views/calls/callwindow.h"
 #include "session/callsession.h"
 #include "views/calls/callwarning.h"

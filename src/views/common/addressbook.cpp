@@ -1,8 +1,8 @@
 #include "views/common/addressbook.h"
 
-#include "storage/utility.h"
 #include "views/common/addresslistmodel.h"
 #include "views/common/addressrules.h"
+#include "views/common/kanatext.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -103,8 +103,8 @@ void AddressBook::load(const DirectoryEntryList &entries)
         const AddressRow row = AddressRules::rowFor(entry, names.at(source).toHtmlEscaped(), m_withStatusAndNumbers);
         m_sorted.append({AddressRowPtr::create(row), group.value(), source});
         m_offsets.append(m_searchText.size());
-        for (const QString &field : {entry.familyName, entry.familyNameKana, Utility::katakanaToHiragana(entry.familyNameKana),
-                                     entry.givenName, entry.givenNameKana, Utility::katakanaToHiragana(entry.givenNameKana),
+        for (const QString &field : {entry.familyName, entry.familyNameKana, KanaText::katakanaToHiragana(entry.familyNameKana),
+                                     entry.givenName, entry.givenNameKana, KanaText::katakanaToHiragana(entry.givenNameKana),
                                      entry.sublabel}) {
             appendFolded(m_searchText, field);
             m_searchText.append(kSeparator);

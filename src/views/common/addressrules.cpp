@@ -1,7 +1,7 @@
 #include "views/common/addressrules.h"
 
-#include "storage/utility.h"
 #include "views/common/kanatable.h"
+#include "views/common/kanatext.h"
 
 #include <QRegularExpression>
 
@@ -20,7 +20,7 @@ const QString kFontEnd = QStringLiteral("</font>");
 QString AddressRules::sectionHeading(const DirectoryEntry &entry)
 {
     QChar first;
-    if (Utility::startsWithAscii(entry.familyName))
+    if (KanaText::startsWithAscii(entry.familyName))
         first = entry.familyName.at(0).toUpper();
     else if (!entry.familyNameKana.isEmpty())
         first = entry.familyNameKana.at(0);
@@ -50,8 +50,8 @@ bool AddressRules::matchesSearch(const DirectoryEntry &entry, const QString &tex
     if (text.isEmpty())
         return true;
     const auto has = [&text](const QString &field) { return field.contains(text, Qt::CaseInsensitive); };
-    return has(entry.familyName) || has(entry.familyNameKana) || has(Utility::katakanaToHiragana(entry.familyNameKana))
-        || has(entry.givenName) || has(entry.givenNameKana) || has(Utility::katakanaToHiragana(entry.givenNameKana))
+    return has(entry.familyName) || has(entry.familyNameKana) || has(KanaText::katakanaToHiragana(entry.familyNameKana))
+        || has(entry.givenName) || has(entry.givenNameKana) || has(KanaText::katakanaToHiragana(entry.givenNameKana))
         || has(entry.sublabel);
 }
 

@@ -1,7 +1,6 @@
 #include "views/common/quickview.h"
 
-#include "app/mainwindow.h"
-#include "platform/themesource.h"
+#include "views/common/appearance.h"
 #include "views/common/documentengine.h"
 
 #include <QDebug>
@@ -17,9 +16,7 @@ QuickView::QuickView(QWidget *parent)
 
 bool QuickView::isDarkModeEnabled() const
 {
-    if (MainWindow *window = MainWindow::instance())
-        return window->isSystemDarkMode();
-    return ThemeSource::isSystemDarkMode();
+    return Appearance::instance()->darkMode();
 }
 
 void QuickView::slot_update_ui_appearance(bool bDark)
@@ -44,8 +41,7 @@ void QuickView::loadDocument(const QString &contextName, const QString &document
         setContent(url, component, item);
     else
         qWarning().noquote() << "document" << document << "did not load:" << component->errorString();
-    if (MainWindow *window = MainWindow::instance())
-        connect(window, &MainWindow::signal_update_ui_appearance, this, &QuickView::slot_update_ui_appearance);
+    connect(Appearance::instance(), &Appearance::changed, this, &QuickView::slot_update_ui_appearance);
 }
 
 QObject *QuickView::root() const

@@ -9,7 +9,7 @@ class QQmlContext;
 // The base of every screen controller: a QQuickWidget showing one document from the resources, in
 // the engine all screens share (DocumentEngine) and a context of the screen's own. The controller
 // publishes itself to its document as "m" + its class name (before the document is built, because the
-// document binds to it while loading), follows the main window's dark-mode broadcast by setting the
+// document binds to it while loading), follows the scheme's changes (Appearance) by setting the
 // document's `darkMode`, and offers isDarkModeEnabled() for the document's first binding. GUI thread.
 class QuickView : public QQuickWidget {
     Q_OBJECT
@@ -28,7 +28,7 @@ public Q_SLOTS:
 
 protected:
     // Steps of the common construction: publish under contextName, then load "qrc:" + document.
-    // Connects the main window's broadcast when there is a main window.
+    // Follows the scheme's changes from then on.
     void loadDocument(const QString &contextName, const QString &document);
     // Publishes another object (a model) to the document; call before loadDocument.
     void publish(const QString &name, QObject *object);

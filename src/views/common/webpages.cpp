@@ -1,6 +1,6 @@
 #include "views/common/webpages.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "views/common/screenrendering.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "views/main/aboutview.h"
 
 #include "api/settingdata.h"
-#include "app/mainwindow.h"
+#include "base/programversion.h"
+#include "session/enginesettings.h"
 #include "serviceconfig.h"
-#include "sip/sipphone.h"
 #include "storage/settingkeys.h"
 
 #include <linphone/core.h>
@@ -14,10 +14,9 @@ namespace {
 QString s_sipLibraryVersion;
 } // namespace
 
-AboutView::AboutView(QWidget *parent) : QuickView(parent)
+AboutView::AboutView(const MainScreenContext &context, QWidget *parent)
+    : QuickView(parent), m_context(context), m_settings(context.settings)
 {
-    if (MainWindow *window = MainWindow::instance())
-        m_settings = window->settingData();
     setMinimumAndInitialSize(270, 480);
     loadDocument(QStringLiteral("mAboutView"), QStringLiteral("aboutView.qml"));
     viewWillAppear();
@@ -32,12 +31,11 @@ void AboutView::viewWillAppear()
 {
     if (!root())
         return;
-    setRootProperty("str_version", QStringLiteral("アプリバージョン %1").arg(QLatin1String(MainWindow::kVersion)));
+    setRootProperty("str_version", QStringLiteral("アプリバージョン %1").arg(QLatin1String(kProgramVersion)));
     if (!s_sipLibraryVersion.isEmpty()) {
         setRootProperty("linphone_version", s_sipLibraryVersion);
-    } else if (g_SipPhone) {
-        g_SipPhone->runOnEngineAsync([] { return QString::fromLatin1(linphone_core_get_version()); })
-            .then(this, [this](const QString &version) {
+    } else if (m_context.engine) {
+        m_context.engine->sipLibraryVersion().then(this, [this](const QString &version) {
                 s_sipLibraryVersion = version;
                 setRootProperty("linphone_version", version);
             });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/common/quickview.h"
+#include "views/main/mainscreencontext.h"
 
 class SettingData;
 
@@ -9,7 +10,7 @@ class SettingData;
 class AboutView : public QuickView {
     Q_OBJECT
 public:
-    explicit AboutView(QWidget *parent = nullptr);
+    explicit AboutView(const MainScreenContext &context, QWidget *parent = nullptr);
 
     // Called at construction and by MainFrame each time the page is shown.
     void viewWillAppear();
@@ -18,5 +19,6 @@ public Q_SLOTS:
     void slot_update_ui_appearance(bool bDark) override;
 
 private:
+    MainScreenContext m_context;
     SettingData *m_settings = nullptr;
 };

@@ -1,10 +1,10 @@
 #include "views/main/audiosettingview.h"
 
 #include "api/settingdata.h"
-#include "app/mainwindow.h"
-#include "sip/sipphone.h"
+#include "session/enginesettings.h"
+#include "views/main/mainscreenhost.h"
+#include "platform/defaultaudiodevice.h"
 #include "storage/settingkeys.h"
-#include "storage/utility.h"
 #include "views/common/stringlistmodel.h"
 
 namespace {
@@ -12,11 +12,9 @@ const QString kSystemSetting = QStringLiteral("システム設定を使用する
 constexpr int kDefaultGain = 5;
 } // namespace
 
-AudioSettingView::AudioSettingView(QWidget *parent) : QuickView(parent)
+AudioSettingView::AudioSettingView(const MainScreenContext &context, QWidget *parent)
+    : QuickView(parent), m_context(context), m_settings(context.settings)
 {
-    MainWindow *window = MainWindow::instance();
-    if (window)
-        m_settings = window->settingData();
     m_playback = new StringListModel(this);
     m_ringback = new StringListModel(this);
     m_capture = new StringListModel(this);
@@ -25,8 +23,8 @@ AudioSettingView::AudioSettingView(QWidget *parent) : QuickView(parent)
     publish(QStringLiteral("myCapture"), m_capture);
     setMinimumAndInitialSize(270, 480);
     loadDocument(QStringLiteral("mAudioSettingView"), QStringLiteral("audiosettingView.qml"));
-    if (window)
-        connect(window, &MainWindow::signal_audio_devices_changed, this, &AudioSettingView::slot_audio_device_list_changed);
+    if (m_context.engine)
+        connect(m_context.engine, &EngineSettings::devicesChanged, this, &AudioSettingView::slot_audio_device_list_changed);
 }
 
 void AudioSettingView::viewWillAppear()
@@ -48,21 +46,21 @@ void AudioSettingView::refresh()
 {
     if (!root() || !m_settings)
         return;
-    if (!g_SipPhone) {
+    if (!m_context.engine) {
         showDevices({});
         return;
     }
     // The engine rescans the sound cards; the lists are shown when they come back to this (GUI)
     // thread, which does not wait for the rescan.
-    g_SipPhone->getAudioDevices().then(this, [this](const QMap<QString, QStringList> &lists) { showDevices(lists); });
+    m_context.engine->audioDevices().then(this, [this](const QMap<QString, QStringList> &lists) { showDevices(lists); });
 }
 
 void AudioSettingView::showDevices(const QMap<QString, QStringList> &lists)
 {
     if (!root() || !m_settings)
         return;
-    const QString defaultInput = Utility::defaultInputDeviceName();
-    const QString defaultOutput = Utility::defaultOutputDeviceName();
+    const QString defaultInput = DefaultAudioDevice::defaultInputDeviceName();
+    const QString defaultOutput = DefaultAudioDevice::defaultOutputDeviceName();
     const SettingsMap devices = m_settings->getDevices();
     const QString preferPlayback = devices.value(SettingKeys::preferPlayback);
     const QString preferRingback = devices.value(SettingKeys::preferRingback);
@@ -157,8 +155,8 @@ void AudioSettingView::choose(StringListModel *model, int row, int systemRow, co
     }
     m_settings->save_devices(devices);
     applyDevices();
-    if (MainWindow *window = MainWindow::instance())
-        Q_EMIT window->signal_update_audio_device();
+    if (m_context.host)
+        m_context.host->audioDevicesChosen();
 }
 
 void AudioSettingView::slot_micgain_changedValue(int value)
@@ -173,6 +171,6 @@ void AudioSettingView::slot_micgain_changedValue(int value)
 
 void AudioSettingView::applyDevices()
 {
-    if (g_SipPhone)
-        g_SipPhone->init_sound_devices();
+    if (m_context.engine)
+        m_context.engine->applySoundDevices();
 }

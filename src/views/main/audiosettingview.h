@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/common/quickview.h"
+#include "views/main/mainscreencontext.h"
 
 class SettingData;
 class StringListModel;
@@ -13,7 +14,7 @@ class StringListModel;
 class AudioSettingView : public QuickView {
     Q_OBJECT
 public:
-    explicit AudioSettingView(QWidget *parent = nullptr);
+    explicit AudioSettingView(const MainScreenContext &context, QWidget *parent = nullptr);
 
     // Called by MainFrame each time the page is shown: the refresh.
     void viewWillAppear();
@@ -43,6 +44,7 @@ private:
     void choose(StringListModel *model, int row, int systemRow, const QString &preferKey, const QString &deviceKey);
     void applyDevices();
 
+    MainScreenContext m_context;
     SettingData *m_settings = nullptr;
     StringListModel *m_playback;
     StringListModel *m_ringback;

@@ -1,10 +1,10 @@
 #include "views/main/controlview.h"
 
-#include "app/mainwindow.h"
-#include "sip/sipphone.h"
+#include "views/main/mainscreenhost.h"
 #include "views/main/mainframe.h"
 
-ControlView::ControlView(MainFrame *frame, QWidget *parent) : QuickView(parent), m_frame(frame)
+ControlView::ControlView(MainFrame *frame, MainScreenHost *host, QWidget *parent)
+    : QuickView(parent), m_frame(frame), m_host(host)
 {
     setFixedWidth(kWideWidth);
     loadDocument(QStringLiteral("mControlView"), QStringLiteral("controlview.qml"));
@@ -37,11 +37,6 @@ void ControlView::slot_setting_click()
 
 void ControlView::slot_keypad_click()
 {
-    MainWindow *window = MainWindow::instance();
-    if (!window)
-        return;
-    if (SipPhone::instance()->isIdle())
-        window->change_to_dialerView();
-    else
-        window->bring_PopupWindow_toTop();
+    if (m_host)
+        m_host->openKeypad();
 }

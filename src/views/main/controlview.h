@@ -3,6 +3,7 @@
 #include "views/common/quickview.h"
 
 class MainFrame;
+class MainScreenHost;
 
 // The navigation column of the main screen: address book, history and settings tabs, the logo that
 // narrows the column to its icons, and the call button that opens the dialer. Owned by MainFrame,
@@ -13,7 +14,7 @@ public:
     static constexpr int kWideWidth = 130;
     static constexpr int kNarrowWidth = 60;
 
-    explicit ControlView(MainFrame *frame, QWidget *parent = nullptr);
+    ControlView(MainFrame *frame, MainScreenHost *host, QWidget *parent = nullptr);
 
     // Marks the tab (0 address book, 1 history, 2 settings) as selected in the document.
     void setSelectedTab(int index);
@@ -28,4 +29,5 @@ public Q_SLOTS:
 
 private:
     MainFrame *m_frame;
+    MainScreenHost *m_host;
 };

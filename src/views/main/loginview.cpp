@@ -1,9 +1,10 @@
 #include "views/main/loginview.h"
 
 #include "api/settingdata.h"
-#include "app/mainwindow.h"
+#include "base/logger.h"
+#include "session/callsession.h"
+#include "views/main/mainscreenhost.h"
 #include "serviceconfig.h"
-#include "sip/sipphone.h"
 #include "storage/settingkeys.h"
 #include "views/main/addserverdialog.h"
 #include "views/main/serverlistmodel.h"
@@ -42,18 +43,15 @@ void showBox(QMessageBox::Icon icon, const QString &text)
 
 void log(const QString &text)
 {
-    if (MainWindow *window = MainWindow::instance())
-        window->writeLog(text, 1);
+    writeLog(text, 1);
 }
 } // namespace
 
-LoginView::LoginView(QWidget *parent)
-    : QuickView(parent),
+LoginView::LoginView(const MainScreenContext &context, QWidget *parent)
+    : QuickView(parent), m_context(context), m_settings(context.settings),
       m_logoReferenceTime(QDate(1974, 1, 1), QTime(12, 0, 0)),
       m_now([] { return QDateTime::currentDateTime(); })
 {
-    if (MainWindow *window = MainWindow::instance())
-        m_settings = window->settingData();
     m_serverModel = new ServerListModel(this);
     publish(QStringLiteral("myServerList"), m_serverModel);
     loadDocument(QStringLiteral("mLoginView"), QStringLiteral("loginView.qml"));
@@ -127,7 +125,6 @@ void LoginView::slot_login_result(QMap<QString, QString> userInfo)
     m_signinPending = false;
     const QString message = userInfo.value(QStringLiteral("message"));
     const QString type = userInfo.value(QStringLiteral("type"));
-    MainWindow *window = MainWindow::instance();
     SettingsMap accounts = m_settings->getAccounts();
     if (userInfo.value(QStringLiteral("success")) != kTrue) {
         accounts[SettingKeys::accountLogin] = QStringLiteral("false");
@@ -135,22 +132,22 @@ void LoginView::slot_login_result(QMap<QString, QString> userInfo)
         setRootProperty("showprogressBar", false);
         setRootProperty("showAlert", false);
         showBox(QMessageBox::Critical, Texts::loginFailed + message);
-        if (type == QLatin1String("Apple") && window)
-            window->showLoginView();
+        if (type == QLatin1String("Apple") && m_context.host)
+            m_context.host->showLoginView();
         return;
     }
     accounts[SettingKeys::accountLogin] = kTrue;
     accounts[SettingKeys::signinType] = type;
     m_settings->save_accounts(accounts);
-    if (g_SipPhone)
-        g_SipPhone->requestReRegister();
+    if (m_context.calls)
+        m_context.calls->reRegister();
     setRootProperty("showprogressBar", false);
     setRootProperty("showAlert", false);
     m_settings->addressLoadState = SettingData::NotLoaded;
     m_settings->getOutlinePhoneNumber();
-    if (window) {
-        window->updateMainView();
-        window->bringToFront();
+    if (m_context.host) {
+        m_context.host->updateMainView();
+        m_context.host->bringToFront();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/common/quickview.h"
+#include "views/main/mainscreencontext.h"
 #include "views/main/serverlist.h"
 
 #include <QDateTime>
@@ -22,7 +23,7 @@ class LoginView : public QuickView {
 public:
     using Clock = std::function<QDateTime()>;
 
-    explicit LoginView(QWidget *parent = nullptr);
+    explicit LoginView(const MainScreenContext &context, QWidget *parent = nullptr);
     ~LoginView() override;
 
     // Called each time the main window shows the screen: the e-mail of a manual sign-in, the server
@@ -54,6 +55,7 @@ private:
     void saveServerList();
     void addServer();
 
+    MainScreenContext m_context;
     SettingData *m_settings = nullptr;
     bool m_signinPending = false;
     QDateTime m_logoReferenceTime;

@@ -1,7 +1,7 @@
 #include "views/main/mainframe.h"
 
 #include "api/settingdata.h"
-#include "app/mainwindow.h"
+#include "views/common/appearance.h"
 #include "views/calls/statusbar.h"
 #include "views/common/emptyerrorview.h"
 #include "views/common/webpages.h"
@@ -44,10 +44,10 @@ QString splitterStateKey(const QString &name)
 }
 } // namespace
 
-MainFrame::MainFrame(QWidget *parent)
-    : QuickView(parent), m_settings(MainWindow::instance() ? MainWindow::instance()->settingData() : nullptr),
-      m_config(MainWindow::instance() ? MainWindow::instance()->config() : nullptr),
-      m_controlView(new ControlView(this, this)), m_statusBar(new StatusBar(m_settings, m_config, this)),
+MainFrame::MainFrame(const MainScreenContext &context, QWidget *parent)
+    : QuickView(parent), m_context(context), m_settings(context.settings), m_config(context.config),
+      m_controlView(new ControlView(this, context.host, this)),
+      m_statusBar(new StatusBar(m_settings, m_config, context.calls, this)),
       m_splitter(new QSplitter(Qt::Horizontal, this))
 {
     m_splitter->setStyleSheet(QString::fromLatin1(kSplitterLight));
@@ -138,24 +138,18 @@ QWidget *MainFrame::ensureListView(Tab tab)
     case AddressTab:
         if (!m_addressView) {
             m_addressView = new AddressView(m_settings, this);
-            // The reload link (and the detail pages' reload) reach the list through the main window.
-            if (MainWindow *window = MainWindow::instance())
-                connect(window, &MainWindow::signal_reload_contacts, m_addressView, &AddressView::slot_reload_contacts);
         }
         return m_addressView;
     case HistoryTab:
         if (!m_historyView) {
             m_historyView = new HistoryView(m_settings, this);
-            // The reload link (and the detail pages' reload) reach the list through the main window.
-            if (MainWindow *window = MainWindow::instance())
-                connect(window, &MainWindow::signal_reload_history, m_historyView, &HistoryView::slot_reload_history);
         }
         return m_historyView;
     case SettingTab:
         break;
     }
     if (!m_settingView)
-        m_settingView = new SettingView;
+        m_settingView = new SettingView(m_context, this);
     return m_settingView;
 }
 
@@ -219,7 +213,7 @@ void MainFrame::showDetail(DetailPane *&pane, DetailPane *(WebPages::*make)(Sett
             broadcastAppearance();
             return;
         }
-        pane = (pages->*make)(m_settings, MainWindow::instance());
+        pane = (pages->*make)(m_settings, m_context.pageLinks);
         followAppearance(pane);
     }
     showInRightPane(pane);
@@ -244,7 +238,7 @@ EmptyErrorView *MainFrame::ensureUnavailablePage()
 void MainFrame::showAboutPage()
 {
     if (!m_aboutView)
-        m_aboutView = new AboutView;
+        m_aboutView = new AboutView(m_context);
     showInRightPane(m_aboutView);
     m_aboutView->viewWillAppear();
     broadcastAppearance();
@@ -253,7 +247,7 @@ void MainFrame::showAboutPage()
 void MainFrame::showTermsPage()
 {
     if (!m_termsView)
-        m_termsView = new TermsView;
+        m_termsView = new TermsView(m_context);
     showInRightPane(m_termsView);
     m_termsView->viewWillAppear(false);
     broadcastAppearance();
@@ -262,7 +256,7 @@ void MainFrame::showTermsPage()
 void MainFrame::showAudioSettingPage()
 {
     if (!m_audioSettingView)
-        m_audioSettingView = new AudioSettingView;
+        m_audioSettingView = new AudioSettingView(m_context);
     showInRightPane(m_audioSettingView);
     m_audioSettingView->viewWillAppear();
     broadcastAppearance();
@@ -304,12 +298,22 @@ void MainFrame::applyBlankPageStyle(bool dark)
 
 void MainFrame::followAppearance(DetailPane *detail)
 {
-    if (MainWindow *window = MainWindow::instance())
-        connect(window, &MainWindow::signal_update_ui_appearance, detail, &DetailPane::slot_update_ui_appearance);
+    connect(Appearance::instance(), &Appearance::changed, detail, &DetailPane::slot_update_ui_appearance);
 }
 
 void MainFrame::broadcastAppearance()
 {
-    if (MainWindow *window = MainWindow::instance())
-        window->broadcastAppearance();
+    Appearance::instance()->broadcast();
+}
+
+void MainFrame::reloadContacts(int id, bool isStaff)
+{
+    if (m_addressView)
+        m_addressView->slot_reload_contacts(id, isStaff);
+}
+
+void MainFrame::reloadHistory()
+{
+    if (m_historyView)
+        m_historyView->slot_reload_history();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/common/quickview.h"
+#include "views/main/mainscreencontext.h"
 
 #include <functional>
 
@@ -34,8 +35,12 @@ public:
     enum Tab { AddressTab = 0, HistoryTab = 1, SettingTab = 2 };
     static constexpr int kPaneWidth = 270;
 
-    explicit MainFrame(QWidget *parent = nullptr);
+    explicit MainFrame(const MainScreenContext &context, QWidget *parent = nullptr);
     ~MainFrame() override;
+
+    // The reload links (of the account server's pages and of "devizo"): the list, if it was shown.
+    void reloadContacts(int id, bool isStaff);
+    void reloadHistory();
 
     // List switches (navigation column, main window).
     void showAddressList();
@@ -88,6 +93,7 @@ private:
     void saveSplitterState();
     void restoreSplitterState();
 
+    MainScreenContext m_context;
     SettingData *m_settings = nullptr;
     QSettings *m_config = nullptr;
     ControlView *m_controlView;

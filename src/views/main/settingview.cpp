@@ -1,23 +1,15 @@
 #include "views/main/settingview.h"
 
 #include "api/settingdata.h"
-#include "app/mainwindow.h"
-#include "sip/sipphone.h"
+#include "session/enginesettings.h"
+#include "views/main/mainscreenhost.h"
 #include "storage/settingkeys.h"
 #include "views/main/mainframe.h"
 
-namespace {
-MainFrame *mainFrame()
-{
-    MainWindow *window = MainWindow::instance();
-    return window ? window->mainFrame() : nullptr;
-}
-} // namespace
 
-SettingView::SettingView(QWidget *parent) : QuickView(parent)
+SettingView::SettingView(const MainScreenContext &context, MainFrame *frame, QWidget *parent)
+    : QuickView(parent), m_context(context), m_frame(frame), m_settings(context.settings)
 {
-    if (MainWindow *window = MainWindow::instance())
-        m_settings = window->settingData();
     setMinimumAndInitialSize(270, 480);
     loadDocument(QStringLiteral("mSettingView"), QStringLiteral("settingView.qml"));
 }
@@ -46,33 +38,33 @@ void SettingView::slot_update_ui_appearance(bool bDark)
 
 void SettingView::slot_account_click()
 {
-    if (MainFrame *frame = mainFrame())
+    if (MainFrame *frame = m_frame)
         frame->showBlankDetail();
 }
 
 void SettingView::slot_logoutbutton_click()
 {
-    if (MainWindow *window = MainWindow::instance()) {
-        window->clearLogin();
-        window->updateMainView();
+    if (m_context.host) {
+        m_context.host->clearLogin();
+        m_context.host->updateMainView();
     }
 }
 
 void SettingView::slot_aboutbutton_click()
 {
-    if (MainFrame *frame = mainFrame())
+    if (MainFrame *frame = m_frame)
         frame->showAboutPage();
 }
 
 void SettingView::slot_termsbutton_click()
 {
-    if (MainFrame *frame = mainFrame())
+    if (MainFrame *frame = m_frame)
         frame->showTermsPage();
 }
 
 void SettingView::slot_mediasetting_click()
 {
-    if (MainFrame *frame = mainFrame())
+    if (MainFrame *frame = m_frame)
         frame->showAudioSettingPage();
 }
 
@@ -87,10 +79,10 @@ void SettingView::slot_debugbutton_click(bool cehcked)
         if (wasOn != cehcked) {
             others[SettingKeys::debugModel] = value;
             m_settings->save_others(others);
-            if (g_SipPhone)
-                g_SipPhone->setCoreLog(false);
+            if (m_context.engine)
+                m_context.engine->applyCoreLog();
         }
     }
-    if (MainFrame *frame = mainFrame())
+    if (MainFrame *frame = m_frame)
         frame->showBlankDetail();
 }

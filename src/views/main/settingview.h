@@ -1,7 +1,9 @@
 #pragma once
 
 #include "views/common/quickview.h"
+#include "views/main/mainscreencontext.h"
 
+class MainFrame;
 class SettingData;
 
 // The settings menu of the main screen's left pane (document settingView.qml): the signed-in
@@ -10,7 +12,7 @@ class SettingData;
 class SettingView : public QuickView {
     Q_OBJECT
 public:
-    explicit SettingView(QWidget *parent = nullptr);
+    SettingView(const MainScreenContext &context, MainFrame *frame, QWidget *parent = nullptr);
 
     // Called by MainFrame when the settings list is shown: the account row and the debug switch.
     void viewWillAppear();
@@ -25,5 +27,7 @@ public Q_SLOTS:
     void slot_debugbutton_click(bool cehcked);
 
 private:
+    MainScreenContext m_context;
+    MainFrame *m_frame;
     SettingData *m_settings = nullptr;
 };

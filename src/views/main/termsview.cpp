@@ -1,7 +1,7 @@
 #include "views/main/termsview.h"
 
 #include "api/settingdata.h"
-#include "app/mainwindow.h"
+#include "views/main/mainscreenhost.h"
 #include "platform/browser.h"
 #include "serviceconfig.h"
 #include "storage/settingkeys.h"
@@ -10,7 +10,7 @@
 #include <QMessageBox>
 #include <QUrl>
 
-TermsView::TermsView(QWidget *parent) : QuickView(parent)
+TermsView::TermsView(const MainScreenContext &context, QWidget *parent) : QuickView(parent), m_context(context)
 {
     setMinimumAndInitialSize(270, 480);
     loadDocument(QStringLiteral("mTermsView"), QStringLiteral("termsView.qml"));
@@ -28,14 +28,13 @@ void TermsView::openTermsLink()
 
 void TermsView::slot_agressbutton_click()
 {
-    MainWindow *window = MainWindow::instance();
-    if (!window)
+    SettingData *settings = m_context.settings;
+    if (!settings || !m_context.host)
         return;
-    SettingData *settings = window->settingData();
     SettingsMap accounts = settings->getAccounts();
     accounts[SettingKeys::termsAlert] = QStringLiteral("true");
     settings->save_accounts(accounts);
-    window->updateMainView();
+    m_context.host->updateMainView();
 }
 
 void TermsView::slot_disagressbutton_click()

@@ -1,4 +1,4 @@
-#include "app/instancenames.h"
+#include "base/instancenames.h"
 
 #include <QDir>
 #include <QFileInfo>
