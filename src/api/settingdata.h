@@ -149,10 +149,16 @@ private:
     // Sends a request of a signed-in operation (with ai_cookie) and runs the common reply handling.
     void sendServiceRequest(const QString &operation, const QString &method, const QString &url,
                             const QString &body, ReplyActions actions);
-    void handleServiceReply(const QString &operation, QNetworkReply *reply, const ReplyActions &actions);
+    // repeated: the request is the repeat after a silent re-login, whose own "Unauthenticated" ends
+    // the repair (signed out) instead of starting another.
+    void handleServiceReply(const QString &operation, QNetworkReply *reply, const ReplyActions &actions,
+                            bool repeated);
     // The signed-in guard: false (and logged) when ai_account_login is not "true".
     bool passesSignedInGuard(const QString &operation);
     void repairExpiredLogin(const QString &operation, const std::function<void()> &repeat);
+    void sendRepeat(const std::function<void()> &repeat);
+    // "Unauthenticated" again after the re-login: the stored sign-in no longer works.
+    void endExpiredLogin(const QString &operation, const ReplyActions &actions);
 
     // Login reply handling, shared by every sign-in method; type is the result's `type`.
     void handleLoginReply(const QString &operation, const QString &type, QNetworkReply *reply, bool silent);
@@ -186,6 +192,8 @@ private:
     bool loginInProgress = false;
     QOAuth2AuthorizationCodeFlow *oauthFlow = nullptr;
     QString m_appleRedirectUri;
+    // Set while the repeat after a silent re-login sends its request (repairExpiredLogin).
+    bool m_sendingRepeat = false;
     // Numbers the first-page loads of the history, so that a repeat after an expired login knows
     // whether its load is still the running one.
     int m_historyLoadNumber = 0;

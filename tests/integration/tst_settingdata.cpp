@@ -67,6 +67,8 @@ private Q_SLOTS:
 
     void expiredLoginIsRepaired_data();
     void expiredLoginIsRepaired();
+    void refusedAfterReloginSignsOut_data();
+    void refusedAfterReloginSignsOut();
     void successAsText_data();
     void successAsText();
 
@@ -452,6 +454,43 @@ void TestSettingData::expiredLoginIsRepaired()
         QCOMPARE(m_data->historyLoadState, int(SettingData::Loaded));
         QCOMPARE(m_data->historyDataList.size(), 20);
     }
+}
+
+void TestSettingData::refusedAfterReloginSignsOut_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("status") << "getOnLineStatus";
+    QTest::newRow("directory") << "getAddressContactList";
+    QTest::newRow("first history page") << "getHistoryDataList";
+}
+
+// The server keeps answering "Unauthenticated" although the silent re-login succeeds: one re-login and
+// one repeat for the request, then the user is signed out with the server's message, instead of a
+// repeat every two seconds without end.
+void TestSettingData::refusedAfterReloginSignsOut()
+{
+    QFETCH(QString, operation);
+    QVERIFY(signIn());
+    QVERIFY(m_standin.setFault(pathOf(operation), QStringLiteral("unauthenticated")));
+    QSignalSpy result(m_data.get(), &SettingData::signal_login_result);
+    const int mark = m_standin.requestCount();
+    run(operation);
+    QVERIFY(result.wait(15000));
+    QCOMPARE(result.count(), 1);
+    const LoginResult userInfo = result.at(0).at(0).value<LoginResult>();
+    QCOMPARE(userInfo.value("type"), QStringLiteral("Manual"));
+    QCOMPARE(userInfo.value("success"), QStringLiteral("false"));
+    QCOMPARE(userInfo.value("message"), QStringLiteral("Unauthenticated"));
+    QCOMPARE(storedAccounts().value(SettingKeys::accountLogin), QStringLiteral("false"));
+    QCOMPARE(m_host.updateMainViewCalls, 1);
+
+    // Nothing follows: a further repeat would come one retry delay after the last refusal.
+    QTest::qWait(m_data->timing().retryDelayMs + 500);
+    QStringList paths;
+    for (const LoggedRequest &request : m_standin.requests(mark))
+        paths.append(request.path);
+    QCOMPARE(paths, QStringList({pathOf(operation), QStringLiteral("/api/mobile/login"), pathOf(operation)}));
+    QCOMPARE(result.count(), 1);
 }
 
 void TestSettingData::successAsText_data()
