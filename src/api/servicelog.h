@@ -15,6 +15,10 @@ inline QString staleRepeat(const QString &op)
 {
     return QStringLiteral("[%1] repeat dropped: a newer load replaced its list").arg(op);
 }
+inline QString staleAnswer(const QString &op)
+{
+    return QStringLiteral("[%1] answer dropped: a newer load replaced its list").arg(op);
+}
 // The repeat after a silent re-login was refused too: the stored sign-in no longer works.
 inline QString expiredAfterRelogin(const QString &op)
 {

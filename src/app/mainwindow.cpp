@@ -12,6 +12,7 @@
 #include "platform/registryvalues.h"
 #include "platform/themesource.h"
 #include "serviceconfig.h"
+#include "session/directory.h"
 #include "sip/devicerules.h"
 #include "sip/sipphone.h"
 #include "sip/transferpagehost.h"
@@ -74,6 +75,7 @@ MainWindow::MainWindow(Logger *logger, QWidget *parent) : QMainWindow(parent), m
     m_config = new QSettings(AppPaths::dataFile(QStringLiteral("default.ini")), QSettings::IniFormat, this);
     QDir().mkpath(AppPaths::logDir());
     m_settings = new SettingData(AppPaths::dataFile(QStringLiteral("sftpdata")), this, this);
+    m_directory = new Directory(m_settings, this);
     if (m_settings->getAccounts().value(SettingKeys::serverAddr).isEmpty()) {
         SettingsMap accounts = m_settings->getAccounts();
         accounts[SettingKeys::serverAddr] = QString::fromUtf8(ServiceConfig::kDefaultServerAddr);
@@ -227,12 +229,12 @@ void MainWindow::updateMainView()
         showScreen(m_termsView, kTermsScreen);
     } else if (accounts.value(SettingKeys::accountLogin) != QLatin1String("true")) {
         if (!m_loginView)
-            m_loginView = new LoginView;
+            m_loginView = new LoginView(m_directory);
         m_loginView->viewWillAppear();
         showScreen(m_loginView, kLoginScreen);
     } else {
         if (!m_mainFrame)
-            m_mainFrame = new MainFrame;
+            m_mainFrame = new MainFrame(m_directory);
         showScreen(m_mainFrame, kMainScreen);
         minimum = fallback = QSize(672, 520);
         m_settings->getOnLineStatus();
@@ -245,7 +247,7 @@ void MainWindow::showLoginView()
 {
     saveScreenSize();
     if (!m_loginView)
-        m_loginView = new LoginView;
+        m_loginView = new LoginView(m_directory);
     m_loginView->viewWillAppear();
     showScreen(m_loginView, kLoginScreen);
     applyScreenSize(kLoginScreen, QSize(270, 480), QSize(270, 480));
@@ -357,7 +359,7 @@ void MainWindow::checkVersionChange()
 PopupWindow *MainWindow::ensurePopupWindow()
 {
     if (!m_popup) {
-        m_popup = new PopupWindow(m_settings, m_config);
+        m_popup = new PopupWindow(m_settings, m_directory, m_config);
         if (g_SipPhone)
             g_SipPhone->setCallSoundSink(m_popup->callSoundPlayer());
         connect(this, &MainWindow::signal_audio_devices_changed, m_popup, &PopupWindow::slot_audio_devices_changed);

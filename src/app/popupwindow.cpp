@@ -34,8 +34,8 @@ const QString kTransferAddress = QStringLiteral("transferaddress");
 const QString kTransfer = QStringLiteral("transfer");
 } // namespace
 
-PopupWindow::PopupWindow(SettingData *settings, QSettings *config, QWidget *parent)
-    : QQuickWidget(parent), m_settings(settings), m_config(config)
+PopupWindow::PopupWindow(SettingData *settings, Directory *directory, QSettings *config, QWidget *parent)
+    : QQuickWidget(parent), m_settings(settings), m_directory(directory), m_config(config)
 {
     for (const char *key : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "star", "0", "pound"})
         m_keyToneFiles << QStringLiteral("./share/sounds/win-dtmf-%1.wav").arg(QLatin1String(key));
@@ -66,13 +66,13 @@ QWidget *PopupWindow::page(const QString &name)
         return existing;
     QWidget *created = nullptr;
     if (name == kDialer)
-        created = new DialerView(this, this);
+        created = new DialerView(this, m_settings, m_directory, this);
     else if (name == kOnCall)
         created = new OnCallView(this, this);
     else if (name == kOnCallDialer)
         created = new OnCallDialerView(this, this);
     else if (name == kTransferAddress)
-        created = new TransfereAddressView(this, m_settings, g_SipPhone, this);
+        created = new TransfereAddressView(this, m_directory, g_SipPhone, this);
     else if (name == kTransfer)
         created = new OnTransferView(this, g_SipPhone, this);
     else
@@ -159,11 +159,9 @@ void PopupWindow::showTransferView()
 
 void PopupWindow::showTransferAddressView()
 {
-    // A fresh picker for every opening, which loads the directory afresh; a load already under way
-    // is left to finish (a second one would add its pages twice) and the picker waits for it.
+    // A fresh picker for every opening (no search or department of an earlier transfer), over the
+    // directory held since the sign-in.
     delete m_pages.take(kTransferAddress);
-    if (m_settings && m_settings->addressLoadState != SettingData::Loading)
-        m_settings->addressLoadState = SettingData::NotLoaded;
     showPage(kTransferAddress);
     transferAddressView()->viewWillAppear();
 }

@@ -5,6 +5,7 @@
 
 class CallSoundPlayer;
 class DialerView;
+class Directory;
 class KeyTonePlayer;
 class OnCallDialerView;
 class OnCallView;
@@ -22,7 +23,8 @@ class TransfereAddressView;
 class PopupWindow : public QQuickWidget {
     Q_OBJECT
 public:
-    explicit PopupWindow(SettingData *settings, QSettings *config, QWidget *parent = nullptr);
+    // directory: the main window's, shown by the transfer picker and naming the dialer's numbers.
+    PopupWindow(SettingData *settings, Directory *directory, QSettings *config, QWidget *parent = nullptr);
     ~PopupWindow() override;
 
     void showDialer();
@@ -63,6 +65,7 @@ private:
 
     QStringList m_keyToneFiles;
     SettingData *m_settings;
+    Directory *m_directory;
     QSettings *m_config;
     QStackedWidget *m_stack;
     QMap<QString, QWidget *> m_pages;

@@ -2,8 +2,8 @@
 
 #include "api/settingdata.h"
 #include "app/logger.h"
-#include "app/mainwindow.h"
 #include "app/popupwindow.h"
+#include "session/directory.h"
 #include "sip/sipphone.h"
 #include "storage/settingkeys.h"
 #include "storage/utility.h"
@@ -30,8 +30,8 @@ const QString kErrorTitle = QStringLiteral("エラー");
 const QString kLogViewWillAppear = QStringLiteral("[DialerView] viewWillAppear");
 } // namespace
 
-DialerView::DialerView(PopupWindow *popup, QWidget *parent)
-    : QuickView(parent), m_popup(popup), m_settings(MainWindow::instance() ? MainWindow::instance()->settingData() : nullptr),
+DialerView::DialerView(PopupWindow *popup, SettingData *settings, const Directory *directory, QWidget *parent)
+    : QuickView(parent), m_popup(popup), m_settings(settings), m_directory(directory),
       m_numbers(new StringListModel(this)), m_menu(new QMenu(this)), m_copyAction(new QAction(kCopy, this)),
       m_pasteAction(new QAction(kPaste, this))
 {
@@ -153,21 +153,10 @@ void DialerView::slot_dialerbutton_click()
 
     // The name of the first directory entry (in stored order) that lists this exact number.
     QString displayName = kUnknownName;
-    if (m_settings) {
-        bool found = false;
-        for (const DirectoryEntry &entry : std::as_const(m_settings->addressContactList)) {
-            for (const QString &phone : entry.phoneNumbers) {
-                if (phone != number)
-                    continue;
-                displayName = entry.familyName + entry.givenName;
-                if (!entry.sublabel.isEmpty())
-                    address.setOrganization(entry.sublabel);
-                found = true;
-                break;
-            }
-            if (found)
-                break;
-        }
+    if (const DirectoryEntry *entry = m_directory ? m_directory->entryWithNumber(number) : nullptr) {
+        displayName = entry->familyName + entry->givenName;
+        if (!entry->sublabel.isEmpty())
+            address.setOrganization(entry->sublabel);
     }
     address.displayName = displayName;
     address.setCalloutNumber(m_selectedNumber);

@@ -2,6 +2,7 @@
 
 #include "views/common/quickview.h"
 
+class Directory;
 class PopupWindow;
 class QAction;
 class QMenu;
@@ -11,11 +12,12 @@ class StringListModel;
 // The dialer page of the call popup window: keypad, number display with a copy/paste menu, the
 // outbound-number selector built from the settings, and the dial button that checks the number, adds
 // the directory name and the outbound number and places the call. The in-call page follows when the
-// engine reports the outgoing call. Created once by the popup window. GUI thread.
+// engine reports the outgoing call. Created once by the popup window. GUI thread; the settings store
+// and the directory (which names the dialled number) are the main window's and outlive the page.
 class DialerView : public QuickView {
     Q_OBJECT
 public:
-    explicit DialerView(PopupWindow *popup, QWidget *parent = nullptr);
+    DialerView(PopupWindow *popup, SettingData *settings, const Directory *directory, QWidget *parent = nullptr);
 
     // Each time the page is shown: empty number, selector rebuilt from the settings (or requested from
     // the account server when no outbound numbers are stored).
@@ -42,6 +44,7 @@ private:
 
     PopupWindow *m_popup;
     SettingData *m_settings;
+    const Directory *m_directory;
     QString m_selectedNumber;
     StringListModel *m_numbers;
     QMenu *m_menu;

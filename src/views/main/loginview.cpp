@@ -3,6 +3,7 @@
 #include "api/settingdata.h"
 #include "app/mainwindow.h"
 #include "serviceconfig.h"
+#include "session/directory.h"
 #include "sip/sipphone.h"
 #include "storage/settingkeys.h"
 #include "views/main/addserverdialog.h"
@@ -47,8 +48,8 @@ void log(const QString &text)
 }
 } // namespace
 
-LoginView::LoginView(QWidget *parent)
-    : QuickView(parent),
+LoginView::LoginView(Directory *directory, QWidget *parent)
+    : QuickView(parent), m_directory(directory),
       m_logoReferenceTime(QDate(1974, 1, 1), QTime(12, 0, 0)),
       m_now([] { return QDateTime::currentDateTime(); })
 {
@@ -146,7 +147,8 @@ void LoginView::slot_login_result(QMap<QString, QString> userInfo)
         g_SipPhone->requestReRegister();
     setRootProperty("showprogressBar", false);
     setRootProperty("showAlert", false);
-    m_settings->addressLoadState = SettingData::NotLoaded;
+    if (m_directory)
+        m_directory->clear();
     m_settings->getOutlinePhoneNumber();
     if (window) {
         window->updateMainView();

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <functional>
 
+class Directory;
 class SettingData;
 class ServerListModel;
 
@@ -22,7 +23,8 @@ class LoginView : public QuickView {
 public:
     using Clock = std::function<QDateTime()>;
 
-    explicit LoginView(QWidget *parent = nullptr);
+    // directory: the main window's, forgotten at each sign-in (the account's own is loaded next).
+    explicit LoginView(Directory *directory = nullptr, QWidget *parent = nullptr);
     ~LoginView() override;
 
     // Called each time the main window shows the screen: the e-mail of a manual sign-in, the server
@@ -55,6 +57,7 @@ private:
     void addServer();
 
     SettingData *m_settings = nullptr;
+    Directory *m_directory;
     bool m_signinPending = false;
     QDateTime m_logoReferenceTime;
     int m_logoClickCount = 0;

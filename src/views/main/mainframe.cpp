@@ -2,6 +2,7 @@
 
 #include "api/settingdata.h"
 #include "app/mainwindow.h"
+#include "session/directory.h"
 #include "views/calls/statusbar.h"
 #include "views/common/emptyerrorview.h"
 #include "views/common/webpages.h"
@@ -44,8 +45,9 @@ QString splitterStateKey(const QString &name)
 }
 } // namespace
 
-MainFrame::MainFrame(QWidget *parent)
+MainFrame::MainFrame(Directory *directory, QWidget *parent)
     : QuickView(parent), m_settings(MainWindow::instance() ? MainWindow::instance()->settingData() : nullptr),
+      m_directory(directory),
       m_config(MainWindow::instance() ? MainWindow::instance()->config() : nullptr),
       m_controlView(new ControlView(this, this)), m_statusBar(new StatusBar(m_settings, m_config, this)),
       m_splitter(new QSplitter(Qt::Horizontal, this))
@@ -124,10 +126,7 @@ void MainFrame::switchList(Tab tab)
     if (tab == AddressTab) {
         m_addressView->fetch(-1, true);
     } else if (tab == HistoryTab) {
-        // Every visit to the history loads its first page again.
-        if (m_settings)
-            m_settings->historyLoadState = SettingData::NotLoaded;
-        m_historyView->viewWillAppear(-1);
+        m_historyView->viewWillAppear(-1); // every visit loads the first page again
     }
     m_currentTab = tab;
 }
@@ -137,7 +136,7 @@ QWidget *MainFrame::ensureListView(Tab tab)
     switch (tab) {
     case AddressTab:
         if (!m_addressView) {
-            m_addressView = new AddressView(m_settings, this);
+            m_addressView = new AddressView(m_directory, this);
             // The reload link (and the detail pages' reload) reach the list through the main window.
             if (MainWindow *window = MainWindow::instance())
                 connect(window, &MainWindow::signal_reload_contacts, m_addressView, &AddressView::slot_reload_contacts);
@@ -276,8 +275,13 @@ void MainFrame::showBlankDetail()
 
 void MainFrame::clearContactDetail()
 {
-    if (m_currentListName == QLatin1String(listName(AddressTab)))
+    if (showsAddressList())
         showBlankDetail();
+}
+
+bool MainFrame::showsAddressList() const
+{
+    return m_currentListName == QLatin1String(listName(AddressTab));
 }
 
 void MainFrame::resetLists()
@@ -286,6 +290,8 @@ void MainFrame::resetLists()
         m_addressView->clearContacts();
     if (m_historyView)
         m_historyView->clearHistory();
+    if (m_directory)
+        m_directory->clear();
     m_statusBar->hideOnlineStatusView();
 }
 

@@ -9,6 +9,7 @@ class AddressView;
 class AudioSettingView;
 class ControlView;
 class DetailPane;
+class Directory;
 class EmptyErrorView;
 class HistoryView;
 class QSettings;
@@ -34,7 +35,8 @@ public:
     enum Tab { AddressTab = 0, HistoryTab = 1, SettingTab = 2 };
     static constexpr int kPaneWidth = 270;
 
-    explicit MainFrame(QWidget *parent = nullptr);
+    // directory: the main window's, shown by the address list (null: an empty address list).
+    explicit MainFrame(Directory *directory = nullptr, QWidget *parent = nullptr);
     ~MainFrame() override;
 
     // List switches (navigation column, main window).
@@ -51,8 +53,11 @@ public:
     void showBlankDetail();
     // The blank page, but only while the address list is shown (its selected contact is gone).
     void clearContactDetail();
+    // Whether the address list is the list shown (its selection owns the right pane).
+    bool showsAddressList() const;
 
-    // Sign-out: empties the address and history lists and hides the online status picker.
+    // Sign-out: empties the address and history lists, forgets the directory and hides the online
+    // status picker.
     void resetLists();
     int currentTab() const { return m_currentTab; }
     // "addressView", "historyView", "settingView"; empty before the first switch.
@@ -89,6 +94,7 @@ private:
     void restoreSplitterState();
 
     SettingData *m_settings = nullptr;
+    Directory *m_directory = nullptr;
     QSettings *m_config = nullptr;
     ControlView *m_controlView;
     StatusBar *m_statusBar;
