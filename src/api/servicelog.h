@@ -15,6 +15,15 @@ inline QString staleRepeat(const QString &op)
 {
     return QStringLiteral("[%1] repeat dropped: a newer load replaced its list").arg(op);
 }
+inline QString staleAnswer(const QString &op)
+{
+    return QStringLiteral("[%1] answer dropped: a newer load replaced its list").arg(op);
+}
+// The repeat after a silent re-login was refused too: the stored sign-in no longer works.
+inline QString expiredAfterRelogin(const QString &op)
+{
+    return QStringLiteral("[%1] still Unauthenticated after the re-login, signed out").arg(op);
+}
 // A next_page_url that leaves the account server: neither cookie nor credential goes there.
 inline QString foreignNextPage(const QString &op, const QString &url)
 {

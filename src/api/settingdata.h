@@ -33,6 +33,7 @@ class SettingData : public SettingsStore {
     Q_OBJECT
 public:
     enum LoadState { NotLoaded = 0, Loading = 1, Loaded = 2, LoadFailed = 3 };
+    Q_ENUM(LoadState)
 
     using ReplyCallback = std::function<void(QNetworkReply *reply)>;
 
@@ -106,10 +107,18 @@ public:
     // http://localhost:3344/).
     static constexpr quint16 kRedirectPort = 3344;
 
-    // The company directory, every page from `page` on; screens pass 1.
+    // The company directory, every page from `page` on (Directory passes 1). Every call starts a load;
+    // a load under way is superseded and its answers are dropped. Ends with signal_get_address_result.
     void getAddressContactList(int page);
-    // One page of the call history: url empty for the first page, else the next_page_url reported.
+    // Drops the answers of the directory load under way (sign-in, sign-out): no result follows.
+    void cancelAddressContactList();
+    // One page of the call history: url empty for the first page (only when the history is not
+    // loaded), else the next_page_url reported.
     void getHistoryDataList(const QString &url);
+    // The first page afresh, whatever the history's state (a visit to the tab, 再試行, the reload
+    // link). A load under way is superseded: its answers, a next page's included, are dropped, so two
+    // overlapping loads never fill the list twice.
+    void reloadHistoryDataList();
     // The outbound numbers, stored as ai_outline_phone_number_* in the accounts.
     void getOutlinePhoneNumber();
 
@@ -119,18 +128,19 @@ public:
     // Asks the account server whether this version may run; reports through MainViewHost.
     void checkVersion();
 
-    // Loaded lists and their LoadState, read by the screens after the signals; the screens set the
-    // states to NotLoaded to force a fresh load. GUI thread only.
-    DirectoryEntryList addressContactList;
-    CallHistoryEntryList historyDataList;
-    int addressLoadState = NotLoaded;
-    int historyLoadState = NotLoaded;
+    // The history pages loaded so far and their state, read by the history screen after
+    // signal_get_history_result. Only the requests above change them.
+    const CallHistoryEntryList &historyDataList() const { return m_historyDataList; }
+    LoadState historyLoadState() const { return m_historyLoadState; }
 
 Q_SIGNALS:
     // Keys type ("Manual", "Apple", "Google", "Microsoft"), success ("true"/"false"), message.
     void signal_login_result(QMap<QString, QString> userInfo);
     void signal_login_cancel();
-    void signal_get_address_result();
+    // The end of a directory load: every entry it received, in server order, and its outcome (Loaded,
+    // LoadFailed with the pages received before the failure, NotLoaded when signed out). Once per
+    // load; a superseded or cancelled load never reports.
+    void signal_get_address_result(const DirectoryEntryList &entries, SettingData::LoadState outcome);
     // The next page's URL; empty when there is none or the load failed.
     void signal_get_history_result(QString next_page_url);
     void signal_getOutlinePhoneNumber_result();
@@ -149,10 +159,16 @@ private:
     // Sends a request of a signed-in operation (with ai_cookie) and runs the common reply handling.
     void sendServiceRequest(const QString &operation, const QString &method, const QString &url,
                             const QString &body, ReplyActions actions);
-    void handleServiceReply(const QString &operation, QNetworkReply *reply, const ReplyActions &actions);
+    // repeated: the request is the repeat after a silent re-login, whose own "Unauthenticated" ends
+    // the repair (signed out) instead of starting another.
+    void handleServiceReply(const QString &operation, QNetworkReply *reply, const ReplyActions &actions,
+                            bool repeated);
     // The signed-in guard: false (and logged) when ai_account_login is not "true".
     bool passesSignedInGuard(const QString &operation);
     void repairExpiredLogin(const QString &operation, const std::function<void()> &repeat);
+    void sendRepeat(const std::function<void()> &repeat);
+    // "Unauthenticated" again after the re-login: the stored sign-in no longer works.
+    void endExpiredLogin(const QString &operation, const ReplyActions &actions);
 
     // Login reply handling, shared by every sign-in method; type is the result's `type`.
     void handleLoginReply(const QString &operation, const QString &type, QNetworkReply *reply, bool silent);
@@ -177,7 +193,9 @@ private:
     void requestMicrosoftProfile(const QString &token);
     void handleAppleRefreshToken();
 
-    void requestHistoryPage(const QString &url, int repeatOf);
+    void requestDirectoryPage(int page, int load);
+    void requestHistoryPage(const QString &url, int load);
+    void startHistoryLoad();
     void storeOnlineStatus(const QString &name, const QString &startAt, const QString &endAt);
 
     QNetworkAccessManager *m_network;
@@ -186,7 +204,15 @@ private:
     bool loginInProgress = false;
     QOAuth2AuthorizationCodeFlow *oauthFlow = nullptr;
     QString m_appleRedirectUri;
-    // Numbers the first-page loads of the history, so that a repeat after an expired login knows
-    // whether its load is still the running one.
+    // Set while the repeat after a silent re-login sends its request (repairExpiredLogin).
+    bool m_sendingRepeat = false;
+    // The directory load under way: its number (a load's answers count only while it is the
+    // current one) and the pages received so far, handed over with the result.
+    int m_directoryLoadNumber = 0;
+    DirectoryEntryList m_directoryPages;
+    CallHistoryEntryList m_historyDataList;
+    LoadState m_historyLoadState = NotLoaded;
+    // Numbers the first-page loads of the history: an answer or a repeat counts only while its load
+    // is the current one.
     int m_historyLoadNumber = 0;
 };

@@ -8,6 +8,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <utility>
 
 namespace {
 constexpr int kDirectoryPageSize = 20;
@@ -15,80 +16,111 @@ constexpr int kDirectoryPageSize = 20;
 
 void SettingData::getAddressContactList(int page)
 {
+    m_directoryPages.clear();
+    requestDirectoryPage(page, ++m_directoryLoadNumber);
+}
+
+void SettingData::cancelAddressContactList()
+{
+    ++m_directoryLoadNumber;
+    m_directoryPages.clear();
+}
+
+// load: the number of the load this page belongs to. Pages, answers and repeats of a load that was
+// superseded or cancelled are dropped: only the current load reports, once.
+void SettingData::requestDirectoryPage(int page, int load)
+{
     const QString operation = QStringLiteral("getAddressContactList");
-    if (!passesSignedInGuard(operation)) {
-        addressLoadState = NotLoaded;
-        Q_EMIT signal_get_address_result();
+    if (load != m_directoryLoadNumber) {
+        writeLog(ServiceLog::staleRepeat(operation), 1);
         return;
     }
-    if (page == 1 && !addressContactList.isEmpty()) {
-        if (addressLoadState != NotLoaded) {
-            writeLog(ServiceLog::alreadyInitial(operation), 1);
-            Q_EMIT signal_get_address_result();
-            return;
-        }
-        addressContactList.clear();
+    if (!passesSignedInGuard(operation)) {
+        m_directoryPages.clear();
+        Q_EMIT signal_get_address_result({}, NotLoaded);
+        return;
     }
-    addressLoadState = Loading;
     const QJsonObject body{{QStringLiteral("limit"), kDirectoryPageSize}, {QStringLiteral("page"), QString::number(page)}};
+    const auto finish = [this](LoadState outcome) {
+        Q_EMIT signal_get_address_result(std::exchange(m_directoryPages, {}), outcome);
+    };
 
     ReplyActions actions;
-    actions.success = [this, page](const QJsonObject &data) {
+    actions.success = [this, page, load, operation, finish](const QJsonObject &data) {
+        if (load != m_directoryLoadNumber) {
+            writeLog(ServiceLog::staleAnswer(operation), 1);
+            return;
+        }
         const int total = data.value(QStringLiteral("total")).toInt();
         const QJsonArray directory = data.value(QStringLiteral("directory")).toArray();
         int added = 0;
         for (const QJsonValue &item : directory) {
             if (!item.isObject())
                 continue; // not an entry; the rest of the page still counts
-            addressContactList.append(DirectoryEntry::fromJson(item.toObject()));
+            m_directoryPages.append(DirectoryEntry::fromJson(item.toObject()));
             ++added;
         }
-        if (addressContactList.size() < total) {
+        if (m_directoryPages.size() < total) {
             if (added > 0) {
-                getAddressContactList(page + 1);
+                requestDirectoryPage(page + 1, load);
                 return;
             }
             // A page without entries while short of the total: later pages cannot hold more, so the
             // load ends with what arrived instead of asking for pages without end.
-            writeLog(ServiceLog::directoryPageEmpty(page, int(addressContactList.size()), total), 2);
+            writeLog(ServiceLog::directoryPageEmpty(page, int(m_directoryPages.size()), total), 2);
         }
-        addressLoadState = Loaded;
-        Q_EMIT signal_get_address_result();
+        finish(Loaded);
     };
-    actions.failure = [this]() {
-        addressLoadState = LoadFailed; // the pages received so far stay
-        Q_EMIT signal_get_address_result();
+    actions.failure = [this, load, operation, finish]() {
+        if (load != m_directoryLoadNumber) {
+            writeLog(ServiceLog::staleAnswer(operation), 1);
+            return;
+        }
+        finish(LoadFailed); // the pages received so far go with it
     };
-    actions.repeat = [this, page]() { getAddressContactList(page); };
+    actions.repeat = [this, page, load]() { requestDirectoryPage(page, load); };
     sendServiceRequest(operation, QStringLiteral("POST"), serviceUrl(QStringLiteral("getDirectories")),
                        QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)), std::move(actions));
 }
 
 void SettingData::getHistoryDataList(const QString &url)
 {
-    requestHistoryPage(url, 0);
+    if (!url.isEmpty()) {
+        requestHistoryPage(url, m_historyLoadNumber);
+        return;
+    }
+    if (m_historyLoadState != NotLoaded && signedIn()) {
+        writeLog(ServiceLog::alreadyInitial(QStringLiteral("getHistoryDataList")), 1);
+        Q_EMIT signal_get_history_result(QString());
+        return;
+    }
+    startHistoryLoad();
 }
 
-// repeatOf: 0 when a screen asks; for the repeat after an expired login, the number of the load it
-// repeats. A repeat that still belongs to the running load carries on with it. Any other request of
-// the first page meets the "already initial" guard, a late repeat included: when a newer load has
-// started in the two seconds before the repeat, running both would fill the list twice.
-void SettingData::requestHistoryPage(const QString &url, int repeatOf)
+void SettingData::reloadHistoryDataList()
+{
+    startHistoryLoad();
+}
+
+void SettingData::startHistoryLoad()
+{
+    ++m_historyLoadNumber;
+    requestHistoryPage(QString(), m_historyLoadNumber);
+}
+
+// load: the number of the first-page load the page belongs to. A newer first-page load supersedes it:
+// its answers and its repeat after an expired login are dropped, so that neither a second copy of the
+// first page nor a next page of the old list ever lands in the new one.
+void SettingData::requestHistoryPage(const QString &url, int load)
 {
     const QString operation = QStringLiteral("getHistoryDataList");
     if (!passesSignedInGuard(operation)) {
-        historyLoadState = NotLoaded;
+        m_historyLoadState = NotLoaded;
         Q_EMIT signal_get_history_result(QString());
         return;
     }
-    const bool continuesLoad = repeatOf != 0 && repeatOf == m_historyLoadNumber && historyLoadState == Loading;
-    if (url.isEmpty() && !continuesLoad && historyLoadState != NotLoaded) {
-        writeLog(ServiceLog::alreadyInitial(operation), 1);
-        Q_EMIT signal_get_history_result(QString());
-        return;
-    }
-    if (!url.isEmpty() && repeatOf != 0 && !continuesLoad) {
-        // The list this page would extend was replaced by a newer load, which reports for itself.
+    if (load != m_historyLoadNumber) {
+        // The list this request would fill was replaced by a newer load, which reports for itself.
         writeLog(ServiceLog::staleRepeat(operation), 1);
         return;
     }
@@ -96,32 +128,37 @@ void SettingData::requestHistoryPage(const QString &url, int repeatOf)
         // The login cookie and the service credential go to the configured server only. The page is
         // not asked for: the load fails like one the server refused, and the rows shown stay.
         writeLog(ServiceLog::foreignNextPage(operation, url), 2);
-        historyLoadState = LoadFailed;
+        m_historyLoadState = LoadFailed;
         Q_EMIT signal_get_history_result(QString());
         return;
     }
-    if (url.isEmpty()) {
-        historyDataList.clear();
-        if (!continuesLoad)
-            ++m_historyLoadNumber;
-    }
-    historyLoadState = Loading;
+    if (url.isEmpty())
+        m_historyDataList.clear();
+    m_historyLoadState = Loading;
 
     ReplyActions actions;
-    actions.success = [this](const QJsonObject &data) {
+    actions.success = [this, load, operation](const QJsonObject &data) {
+        if (load != m_historyLoadNumber) {
+            writeLog(ServiceLog::staleAnswer(operation), 1);
+            return;
+        }
         const QJsonArray items = data.value(QStringLiteral("items")).toArray();
         for (const QJsonValue &item : items) {
             if (item.isObject())
-                historyDataList.append(CallHistoryEntry::fromJson(item.toObject()));
+                m_historyDataList.append(CallHistoryEntry::fromJson(item.toObject()));
         }
-        historyLoadState = Loaded;
+        m_historyLoadState = Loaded;
         Q_EMIT signal_get_history_result(JsonText::of(data, QStringLiteral("next_page_url")));
     };
-    actions.failure = [this]() {
-        historyLoadState = LoadFailed;
+    actions.failure = [this, load, operation]() {
+        if (load != m_historyLoadNumber) {
+            writeLog(ServiceLog::staleAnswer(operation), 1);
+            return;
+        }
+        m_historyLoadState = LoadFailed;
         Q_EMIT signal_get_history_result(QString());
     };
-    actions.repeat = [this, url, number = m_historyLoadNumber]() { requestHistoryPage(url, number); };
+    actions.repeat = [this, url, load]() { requestHistoryPage(url, load); };
     // The next page's URL is requested exactly as the server sent it.
     sendServiceRequest(operation, QStringLiteral("GET"), url.isEmpty() ? serviceUrl(QStringLiteral("callHistory")) : url,
                        QString(), std::move(actions));

@@ -16,6 +16,7 @@
 #include "session/callsession.h"
 #include "session/enginesettings.h"
 #include "serviceconfig.h"
+#include "session/directory.h"
 #include "sip/devicerules.h"
 #include "sip/sipphone.h"
 #include "storage/settingkeys.h"
@@ -67,6 +68,7 @@ MainWindow::MainWindow(Logger *logger, QWidget *parent) : QMainWindow(parent), m
     m_config = new QSettings(AppPaths::dataFile(QStringLiteral("default.ini")), QSettings::IniFormat, this);
     QDir().mkpath(AppPaths::logDir());
     m_settings = new SettingData(AppPaths::dataFile(QStringLiteral("sftpdata")), this, this);
+    m_directory = new Directory(m_settings, this);
     if (m_settings->getAccounts().value(SettingKeys::serverAddr).isEmpty()) {
         SettingsMap accounts = m_settings->getAccounts();
         accounts[SettingKeys::serverAddr] = QString::fromUtf8(ServiceConfig::kDefaultServerAddr);
@@ -384,7 +386,7 @@ void MainWindow::checkVersionChange()
 PopupWindow *MainWindow::ensurePopupWindow()
 {
     if (!m_popup) {
-        m_popup = new PopupWindow(m_calls, m_settings, m_config);
+        m_popup = new PopupWindow(m_calls, m_settings, m_directory, m_config);
         if (g_SipPhone)
             g_SipPhone->setCallSoundSink(m_popup->callSoundPlayer());
         connect(this, &MainWindow::signal_audio_devices_changed, m_popup, &PopupWindow::slot_audio_devices_changed);

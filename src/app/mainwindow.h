@@ -14,6 +14,7 @@
 #include <QSystemTrayIcon>
 #include <functional>
 
+class Directory;
 class Logger;
 class MainFrame;
 class LoginView;
@@ -52,6 +53,8 @@ public:
     static MainWindow *instance();
 
     SettingData *settingData() const { return m_settings; }
+    // The company directory of the signed-in account, shared by the screens that show it.
+    Directory *directory() const { return m_directory; }
     QSettings *config() const { return m_config; }
     MainFrame *mainFrame() const { return m_mainFrame; }
     PopupWindow *popupWindow() const { return m_popup; }
@@ -148,6 +151,7 @@ private:
 
     Logger *m_logger;
     SettingData *m_settings;
+    Directory *m_directory;
     QSettings *m_config;
     bool m_closing = false;
     QStackedWidget *m_stack;

@@ -34,8 +34,9 @@ const QString kTransferAddress = QStringLiteral("transferaddress");
 const QString kTransfer = QStringLiteral("transfer");
 } // namespace
 
-PopupWindow::PopupWindow(CallSession *calls, SettingData *settings, QSettings *config, QWidget *parent)
-    : QQuickWidget(parent), m_calls(calls), m_settings(settings), m_config(config)
+PopupWindow::PopupWindow(CallSession *calls, SettingData *settings, Directory *directory, QSettings *config,
+                         QWidget *parent)
+    : QQuickWidget(parent), m_calls(calls), m_settings(settings), m_directory(directory), m_config(config)
 {
     for (const char *key : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "star", "0", "pound"})
         m_keyToneFiles << QStringLiteral("./share/sounds/win-dtmf-%1.wav").arg(QLatin1String(key));
@@ -66,13 +67,13 @@ QWidget *PopupWindow::page(const QString &name)
         return existing;
     QWidget *created = nullptr;
     if (name == kDialer)
-        created = new DialerView(this, m_calls, m_settings, this);
+        created = new DialerView(this, m_calls, m_settings, m_directory, this);
     else if (name == kOnCall)
         created = new OnCallView(this, m_calls, m_settings, this);
     else if (name == kOnCallDialer)
         created = new OnCallDialerView(this, m_calls, this);
     else if (name == kTransferAddress)
-        created = new TransfereAddressView(this, m_settings, m_calls, this);
+        created = new TransfereAddressView(this, m_directory, m_calls, this);
     else if (name == kTransfer)
         created = new OnTransferView(this, m_calls, this);
     else
@@ -161,11 +162,9 @@ void PopupWindow::showTransferView()
 
 void PopupWindow::showTransferAddressView()
 {
-    // A fresh picker for every opening, which loads the directory afresh; a load already under way
-    // is left to finish (a second one would add its pages twice) and the picker waits for it.
+    // A fresh picker for every opening (no search or department of an earlier transfer), over the
+    // directory held since the sign-in.
     delete m_pages.take(kTransferAddress);
-    if (m_settings && m_settings->addressLoadState != SettingData::Loading)
-        m_settings->addressLoadState = SettingData::NotLoaded;
     showPage(kTransferAddress);
     transferAddressView()->viewWillAppear();
 }

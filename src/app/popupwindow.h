@@ -8,6 +8,7 @@
 class CallSession;
 class CallSoundPlayer;
 class DialerView;
+class Directory;
 class KeyTonePlayer;
 class OnCallDialerView;
 class OnCallView;
@@ -25,7 +26,9 @@ class TransfereAddressView;
 class PopupWindow : public QQuickWidget, public CallWindow {
     Q_OBJECT
 public:
-    PopupWindow(CallSession *calls, SettingData *settings, QSettings *config, QWidget *parent = nullptr);
+    // directory: the main window's, shown by the transfer picker and naming the dialer's numbers.
+    PopupWindow(CallSession *calls, SettingData *settings, Directory *directory, QSettings *config,
+                QWidget *parent = nullptr);
     ~PopupWindow() override;
 
     void showDialer();
@@ -76,6 +79,7 @@ private:
     QStringList m_keyToneFiles;
     CallSession *m_calls;
     SettingData *m_settings;
+    Directory *m_directory;
     QSettings *m_config;
     QStackedWidget *m_stack;
     QMap<QString, QWidget *> m_pages;

@@ -11,6 +11,7 @@
 #include "app/mainwindow.h"
 #include "app/server.h"
 #include "platform/themesource.h"
+#include "session/directory.h"
 #include "storage/settingkeys.h"
 #include "views/common/addresslistmodel.h"
 #include "views/common/emptyerrorview.h"
@@ -42,6 +43,7 @@ class TstAddressBook : public QObject {
     MainFrame *frame() const { return m_bench.window()->mainFrame(); }
     AddressView *view() const { return frame() ? frame()->addressView() : nullptr; }
     SettingData *settings() const { return m_bench.window()->settingData(); }
+    Directory *directory() const { return m_bench.window()->directory(); }
     QVariant prop(const char *name) const { return view()->rootObject()->property(name); }
     AddressListModel *contacts() const { return view()->contacts(); }
 
@@ -72,7 +74,7 @@ class TstAddressBook : public QObject {
     // Waits for the end of the load that the last action started.
     bool waitForLoadEnd()
     {
-        return QTest::qWaitFor([this] { return settings()->addressLoadState != SettingData::Loading; }, 20000)
+        return QTest::qWaitFor([this] { return directory()->state() != Directory::State::Loading; }, 20000)
             && QTest::qWaitFor([this] { return !prop("showprogressBar").toBool(); }, 5000);
     }
     // The floating button's reload, as a user reaches it.
@@ -88,7 +90,7 @@ class TstAddressBook : public QObject {
         m_bench.standin().control(QStringLiteral("directory"), {{"count", count}});
         pressReload();
         QVERIFY(waitForLoadEnd());
-        QCOMPARE(settings()->addressLoadState, int(SettingData::Loaded));
+        QCOMPARE(directory()->state(), Directory::State::Loaded);
         QCOMPARE(contacts()->rowCount(), count);
     }
     void type(const QString &text)
@@ -154,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(accountRequestsInFlight(settings(), kDirectoryPath), 0);
         QCOMPARE(pagesAsked(from), QStringList({"1", "2", "3"}));
         QCOMPARE(results.size(), 1);
-        QCOMPARE(settings()->addressLoadState, int(SettingData::Loaded));
+        QCOMPARE(directory()->state(), Directory::State::Loaded);
         QCOMPARE(contacts()->rowCount(), 45);
         QVERIFY(QuickItems::isShown(view(), "listView"));
         QVERIFY(!QuickItems::isShown(view(), "errorArea"));
@@ -232,7 +234,7 @@ private Q_SLOTS:
 
         // Every entry of the loaded directory that holds the text somewhere, and only those.
         QSet<QString> expected;
-        for (const DirectoryEntry &e : std::as_const(settings()->addressContactList)) {
+        for (const DirectoryEntry &e : directory()->entries()) {
             const QString hiragana = KanaText::katakanaToHiragana(e.familyNameKana + QLatin1Char('|') + e.givenNameKana);
             const QString fields = e.familyName + '|' + e.familyNameKana + '|' + hiragana + '|' + e.givenName + '|'
                                  + e.givenNameKana + '|' + e.sublabel;
@@ -287,7 +289,7 @@ private Q_SLOTS:
         QCOMPARE(prop("comboBoxIdx").toInt(), index);
 
         int expected = 0;
-        for (const DirectoryEntry &e : std::as_const(settings()->addressContactList))
+        for (const DirectoryEntry &e : directory()->entries())
             expected += keeps.isEmpty() || e.category == keeps || e.sublabel == keeps;
         QCOMPARE(contacts()->rowCount(), expected);
         for (const AddressRowPtr &r : rows()) {
@@ -313,9 +315,9 @@ private Q_SLOTS:
         };
         DirectoryEntry contact = staff(9, QStringLiteral("株式会社営業"));
         contact.category = QStringLiteral("contacts");
-        settings()->addressContactList = {staff(1, "営業部第一課"), staff(2, "営業部"), staff(3, "総務"), staff(4, "社"),
-                                          contact, staff(5, "総務部"), staff(6, "営業部")};
-        settings()->addressLoadState = SettingData::Loaded;
+        const DirectoryEntryList entries{staff(1, "営業部第一課"), staff(2, "営業部"), staff(3, "総務"), staff(4, "社"),
+                                         contact, staff(5, "総務部"), staff(6, "営業部")};
+        Q_EMIT settings()->signal_get_address_result(entries, SettingData::Loaded); // as a load ends
         frame()->showAddressList();
         QCOMPARE(departmentRows(),
                  QStringList({"全て", "社外", "社内", "  営業部第一課", "  総務", "  総務部"}));
@@ -326,9 +328,8 @@ private Q_SLOTS:
         QCOMPARE(prop("comboBoxIdx").toInt(), 5);
         QCOMPARE(view()->categoryText(), QStringLiteral("総務部"));
         QTRY_COMPARE(shownDepartment(), QStringLiteral("  総務部"));
-        // A directory loaded afresh (as the call popup's transfer picker does) keeps the row shown.
-        settings()->addressLoadState = SettingData::Loaded;
-        Q_EMIT settings()->signal_get_address_result();
+        // A directory loaded afresh (the reload link, a reload) keeps the row shown.
+        Q_EMIT settings()->signal_get_address_result(entries, SettingData::Loaded);
         QCOMPARE(prop("comboBoxIdx").toInt(), 5);
         QTRY_COMPARE(shownDepartment(), QStringLiteral("  総務部"));
         // A department inside an earlier row is still chosen by its exact name.
@@ -349,7 +350,7 @@ private Q_SLOTS:
         QVERIFY(m_bench.standin().setFault(kDirectoryPath, QStringLiteral("http500"), {{"skip", goodPages}}));
         pressReload();
         QVERIFY(waitForLoadEnd());
-        QCOMPARE(settings()->addressLoadState, int(SettingData::LoadFailed));
+        QCOMPARE(directory()->state(), Directory::State::LoadFailed);
         QCOMPARE(prop("err_string").toString(), EmptyErrorView::kFailureText);
         QVERIFY(QuickItems::isShown(view(), "errorArea"));
         QVERIFY(QuickItems::isShown(view(), "retryButton"));
@@ -365,7 +366,7 @@ private Q_SLOTS:
         QVERIFY(QuickItems::click(view(), "retryButton"));
         QVERIFY(waitForLoadEnd());
         QCOMPARE(pagesAsked(from).value(0), QStringLiteral("1"));
-        QCOMPARE(settings()->addressLoadState, int(SettingData::Loaded));
+        QCOMPARE(directory()->state(), Directory::State::Loaded);
         QCOMPARE(prop("err_string").toString(), QString());
         QCOMPARE(contacts()->rowCount(), 300);
         QVERIFY(QuickItems::isShown(view(), "listView"));
@@ -377,7 +378,7 @@ private Q_SLOTS:
         m_bench.standin().control(QStringLiteral("directory"), {{"count", 0}});
         pressReload();
         QVERIFY(waitForLoadEnd());
-        QCOMPARE(settings()->addressLoadState, int(SettingData::Loaded));
+        QCOMPARE(directory()->state(), Directory::State::Loaded);
         QCOMPARE(prop("err_title").toString(), QStringLiteral("電話帳の登録がありません。"));
         QVERIFY(QuickItems::isShown(view(), "errorArea"));
         QVERIFY(!QuickItems::isShown(view(), "listView"));
@@ -443,6 +444,43 @@ private Q_SLOTS:
         QCOMPARE(prop("curID").toInt(), contacts()->rowAt(other)->id);
         QCOMPARE(detail->itemId(), contacts()->rowAt(other)->id);
         QCOMPARE(detail->isStaff(), contacts()->rowAt(other)->isStaff);
+    }
+
+    // The right pane belongs to the list shown. A directory load that ends while the history or the
+    // settings are shown (here the detail pages' reload link with a contact) leaves their page there;
+    // back on the address book, the contact is selected and shown.
+    void detailPaneStaysWithTheListShown_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("history") << int(MainFrame::HistoryTab);
+        QTest::newRow("settings") << int(MainFrame::SettingTab);
+    }
+    void detailPaneStaysWithTheListShown()
+    {
+        QFETCH(int, tab);
+        view()->slot_didselect_row_at(1, QStringLiteral("山田太郎"), true);
+        QVERIFY(!rightPaneIsBlank());
+        if (tab == MainFrame::HistoryTab) {
+            frame()->showHistoryList();
+        } else {
+            frame()->showSettingList();
+            frame()->showAboutPage();
+        }
+        QWidget *shown = rightPane();
+        QVERIFY(rightPaneIsBlank());
+
+        m_bench.window()->reloadContactsFromPage(12, false);
+        QTRY_VERIFY_WITH_TIMEOUT(accountRequestsInFlight(settings(), kDirectoryPath) > 0, 10000);
+        QVERIFY(waitForLoadEnd());
+        QCOMPARE(accountRequestsInFlight(settings(), kDirectoryPath), 0);
+        QCOMPARE(rightPane(), shown);
+        QVERIFY(rightPaneIsBlank());
+
+        frame()->showAddressList();
+        QCOMPARE(prop("curID").toInt(), 12);
+        auto *detail = qobject_cast<AddressDetailView *>(rightPane());
+        QVERIFY(detail);
+        QCOMPARE(detail->itemId(), 12);
     }
 
     // The add button opens the new-contact page (id 0) and no row is highlighted.

@@ -11,6 +11,7 @@
 
 #include "api/settingdata.h"
 #include "app/mainwindow.h"
+#include "session/directory.h"
 #include "platform/themesource.h"
 #include "serviceconfig.h"
 #include "storage/settingkeys.h"
@@ -237,7 +238,7 @@ private Q_SLOTS:
         QSignalSpy contacts(window(), &MainWindow::signal_reload_contacts);
         frame()->showAddressList();
         AddressView *book = frame()->addressView();
-        QVERIFY(CallScreenBed::waitFor([&] { return m_bed->settings()->addressLoadState == SettingData::Loaded; }, 20000));
+        QVERIFY(CallScreenBed::waitFor([&] { return window()->directory()->state() == Directory::State::Loaded; }, 20000));
         AddressDetailView *contact = showContact(3, true);
         QVERIFY(waitForPage(contact));
         int mark = m_standin.requestCount();

@@ -12,6 +12,7 @@
 #include "app/mainwindow.h"
 #include "app/popupwindow.h"
 #include "platform/themesource.h"
+#include "session/directory.h"
 #include "sip/sipphone.h"
 #include "storage/settingkeys.h"
 #include "views/calls/dialerview.h"
@@ -111,7 +112,9 @@ private Q_SLOTS:
         first.sublabel = QStringLiteral("株式会社サンプル商事");
         DirectoryEntry second = first;
         second.familyName = QStringLiteral("佐藤");
-        m_bed->settings()->addressContactList = {first, second};
+        // Handed to the directory as a finished load hands it over, once the sign-in's own load ended.
+        QVERIFY(m_bed->waitFor([this] { return m_bed->window()->directory()->state() != Directory::State::Loading; }, 20000));
+        Q_EMIT m_bed->settings()->signal_get_address_result({first, second}, SettingData::Loaded);
     }
     void cleanupTestCase()
     {

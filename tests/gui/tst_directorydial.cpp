@@ -9,6 +9,7 @@
 #include "app/mainwindow.h"
 #include "app/popupwindow.h"
 #include "platform/themesource.h"
+#include "session/directory.h"
 #include "sip/sipphone.h"
 #include "views/calls/dialerview.h"
 #include "views/calls/oncallview.h"
@@ -54,11 +55,11 @@ private Q_SLOTS:
     // The main screen after the sign-in loads the directory.
     void mainScreenLoadsTheDirectory()
     {
-        SettingData *settings = m_bed->settings();
-        QVERIFY(settings->addressContactList.isEmpty());
+        Directory *directory = m_bed->window()->directory();
+        QVERIFY(directory->entries().isEmpty());
         m_bed->window()->updateMainView();
-        QVERIFY(m_bed->waitFor([&] { return settings->addressLoadState == SettingData::Loaded; }, 20000));
-        for (const DirectoryEntry &entry : std::as_const(settings->addressContactList)) {
+        QVERIFY(m_bed->waitFor([&] { return directory->state() == Directory::State::Loaded; }, 20000));
+        for (const DirectoryEntry &entry : directory->entries()) {
             if (entry.phoneNumbers.contains(QStringLiteral("1006")))
                 m_colleague = entry;
         }

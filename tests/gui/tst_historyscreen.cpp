@@ -1,7 +1,8 @@
 // The call history screen of the running program against the stand-in account server: pages loaded
 // as the list is scrolled, a next page appended and a first page replacing, selection and its
-// detail page, re-selection after a reload, a visit to the tab starting afresh, the empty history
-// and a failed load with its retry.
+// detail page, re-selection after a reload, a visit to the tab starting afresh, overlapping loads,
+// the empty history and a failed load with its retry.
+#include "accountrequests.h"
 #include "callscreenbed.h"
 #include "quickitems.h"
 #include "screenshots.h"
@@ -68,6 +69,20 @@ class TstHistoryScreen : public QObject {
             QTRY_VERIFY(QuickItems::isShown(view(), QStringLiteral("historyRow0")));
     }
 
+    // Waits until every history answer has been handled (none under way, the view not loading).
+    bool waitForQuiet() const
+    {
+        return CallScreenBed::waitFor([this] { return accountRequestsInFlight(m_bed->settings()) == 0 && !view()->isLoading(); },
+                                      15000);
+    }
+    QList<int> shownIds() const
+    {
+        QList<int> ids;
+        for (int row = 0; row < rows(); ++row)
+            ids << rowId(row);
+        return ids;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -93,7 +108,7 @@ private Q_SLOTS:
         visitHistory(20);
         QCOMPARE(historyRequests(), QStringList{kHistoryPath});
         const int newest = rowId(0);
-        QCOMPARE(newest, m_bed->settings()->historyDataList.first().id);
+        QCOMPARE(newest, m_bed->settings()->historyDataList().first().id);
 
         scrollToEnd();
         QVERIFY(view()->isLoading());
@@ -112,7 +127,7 @@ private Q_SLOTS:
         scrollToTop();
         scrollToEnd();
         QVERIFY(!view()->isLoading());
-        QCOMPARE(m_bed->settings()->historyDataList.size(), 45);
+        QCOMPARE(m_bed->settings()->historyDataList().size(), 45);
 
         // A first page replaces what was shown.
         view()->slot_reload_click();
@@ -156,6 +171,55 @@ private Q_SLOTS:
         QCOMPARE(rows(), 20);
         QCOMPARE(prop("curIndex").toInt(), 3);
         QCOMPARE(view()->selectedId(), id);
+    }
+
+    // A second first-page load while the first one's answer is still under way: a second click on
+    // 履歴, 再試行, or the reload link. The list ends with the first page once, never twice.
+    void overlappingFirstPagesNeverDuplicate_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::newRow("履歴 clicked again") << "tab";
+        QTest::newRow("再試行") << "retry";
+        QTest::newRow("reload_history link") << "link";
+    }
+    void overlappingFirstPagesNeverDuplicate()
+    {
+        QFETCH(QString, second);
+        visitHistory(20);
+        const QList<int> firstPage = shownIds();
+        // The first load's answer comes a second late; the second load's at once.
+        QVERIFY(m_standin.setFault(kHistoryPath, QStringLiteral("delay"), {{"seconds", 1}, {"count", 1}}));
+        m_mark = m_standin.requestCount();
+        frame()->showHistoryList();
+        QTRY_COMPARE_WITH_TIMEOUT(historyRequests().size(), 1, 15000);
+        if (second == QLatin1String("tab"))
+            frame()->showHistoryList();
+        else if (second == QLatin1String("retry"))
+            view()->slot_reload_click();
+        else
+            m_bed->window()->reloadHistoryFromPage();
+        QTRY_COMPARE_WITH_TIMEOUT(historyRequests().size(), 2, 15000);
+        QVERIFY(waitForQuiet());
+        QCOMPARE(historyRequests(), QStringList({kHistoryPath, kHistoryPath}));
+        QCOMPARE(shownIds(), firstPage);
+    }
+
+    // A next page still under way when a reload starts belongs to the list the reload replaced: its
+    // answer is dropped, neither above nor below the new first page.
+    void nextPageAfterReloadIsDropped()
+    {
+        visitHistory(20);
+        const QList<int> firstPage = shownIds();
+        // Faults go by path without the query: the next page's answer comes a second late.
+        QVERIFY(m_standin.setFault(kHistoryPath, QStringLiteral("delay"), {{"seconds", 1}, {"count", 1}}));
+        scrollToEnd();
+        QTRY_COMPARE_WITH_TIMEOUT(historyRequests(), QStringList({kHistoryPath, kHistoryPath + "?page=2"}), 15000);
+        view()->slot_reload_click();
+        QTRY_COMPARE_WITH_TIMEOUT(historyRequests().size(), 3, 15000);
+        QVERIFY(waitForQuiet());
+        QCOMPARE(shownIds(), firstPage);
+        // The next page is asked for again, for the new list.
+        QCOMPARE(view()->nextPageUrl(), QStringLiteral("https://%1%2?page=2").arg(m_standin.address(), kHistoryPath));
     }
 
     // No calls: the title alone without retry. A failed reload afterwards shows the failure text with

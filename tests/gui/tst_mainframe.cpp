@@ -162,10 +162,14 @@ private Q_SLOTS:
     // Every list switch shows its list on the left and the blank page on the right.
     void listSwitchPlacesListAndBlankPage()
     {
-        m_window->settingData()->historyLoadState = SettingData::Loaded;
+        // Every visit asks for the first page afresh: here, signed out, answered at once.
+        QSignalSpy historyResults(m_window->settingData(), &SettingData::signal_get_history_result);
         m_frame->showHistoryList();
         QVERIFY(qobject_cast<HistoryView *>(m_frame->splitter()->widget(0)));
-        QCOMPARE(m_window->settingData()->historyLoadState, int(SettingData::NotLoaded));
+        QCOMPARE(historyResults.count(), 1);
+        m_frame->showHistoryList();
+        QCOMPARE(historyResults.count(), 2);
+        QCOMPARE(m_window->settingData()->historyLoadState(), SettingData::NotLoaded);
         QWidget *blank = m_frame->splitter()->widget(1);
         QVERIFY(blank);
         QVERIFY(blank->isVisible());

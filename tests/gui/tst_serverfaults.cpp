@@ -12,6 +12,7 @@
 #include "api/settingdata.h"
 #include "app/mainwindow.h"
 #include "platform/themesource.h"
+#include "session/directory.h"
 #include "storage/settingkeys.h"
 #include "views/common/emptyerrorview.h"
 #include "views/main/addressview.h"
@@ -127,11 +128,10 @@ private Q_SLOTS:
             setFault(kDirectoryPath, kind);
             frame()->showAddressList();
             AddressView *view = frame()->addressView();
-            settings()->addressLoadState = SettingData::NotLoaded;
             view->slot_reload_click();
             QTRY_COMPARE_WITH_TIMEOUT(rootText(view, "err_string"), EmptyErrorView::kFailureText, 20000);
             QVERIFY(QuickItems::isShown(view, QStringLiteral("retryButton")));
-            QCOMPARE(settings()->addressLoadState, int(SettingData::LoadFailed));
+            QCOMPARE(m_bench.window()->directory()->state(), Directory::State::LoadFailed);
         } else if (screen == QLatin1String("history")) {
             setFault(kHistoryPath, kind);
             frame()->showHistoryList();
@@ -147,7 +147,7 @@ private Q_SLOTS:
                 QCOMPARE(view->model()->rowCount(), 20); // the rows shown stay
             }
             QTRY_COMPARE_WITH_TIMEOUT(rootText(view, "err_string"), EmptyErrorView::kFailureText, 20000);
-            QCOMPARE(settings()->historyLoadState, int(SettingData::LoadFailed));
+            QCOMPARE(settings()->historyLoadState(), SettingData::LoadFailed);
         } else {
             m_bench.window()->showLoginView();
             setFault(kLoginPath, kind);

@@ -7,6 +7,7 @@
 // colleague's phone swaps our consultation call for it, and the two talk.
 // Blind transfer (sent, and not sendable), attended transfer to the end, cancel and refusal (the caller
 // is resumed), the caller leaving during the consultation, and back from the picker.
+#include "accountrequests.h"
 #include "baresippeer.h"
 #include "callscreenbed.h"
 #include "linphonecpeer.h"
@@ -124,8 +125,9 @@ class TestTransfer : public QObject {
         answer();
         return caller;
     }
-    // 転送 on the in-call page: the call is held and a fresh picker loads the directory.
-    TransfereAddressView *openPicker()
+    // 転送 on the in-call page: the call is held and a fresh picker shows the directory. held: returns
+    // once the engine holds the call (else at once, the hold maybe still under way).
+    TransfereAddressView *openPicker(bool held = true)
     {
         if (!QuickItems::click(onCall(), QStringLiteral("transferButton")))
             return nullptr;
@@ -133,6 +135,10 @@ class TestTransfer : public QObject {
         if (!picker || popup()->currentPageName() != QLatin1String("transferaddress"))
             return nullptr;
         if (!m_bed->waitFor([picker] { return picker->contacts()->rowCount() > 100; }, 20000))
+            return nullptr;
+        // The picker shows the held directory at once; the hold it started may still be under way,
+        // and the engine acts on a held call only (consultation call, back resuming it).
+        if (held && !m_bed->waitFor([] { return g_SipPhone->currentCallHoldState() == 1; }))
             return nullptr;
         return picker;
     }
@@ -244,18 +250,33 @@ private Q_SLOTS:
         }
     }
 
+    // Back resumes the caller, every time. The picker shows the directory the program holds: the
+    // first opening loads it (this bed signs in without the main screen, which loads it otherwise),
+    // later openings download nothing.
     void backFromThePickerResumesTheCaller()
     {
+        const QString directoryPath = QStringLiteral("/api/mobile/getDirectories");
         auto caller = callFromSipp();
         QVERIFY(caller);
-        TransfereAddressView *picker = openPicker();
-        QVERIFY(picker);
-        QVERIFY(onCallProp("pauseSelected").toBool());
-        QVERIFY(m_bed->waitFor([&] { return lastOfferedDirection(*caller) == QLatin1String("sendonly"); }));
-        QCOMPARE(calls()->transfer(), CallSession::Transfer::Choosing);
+        int mark = 0;
+        for (int opening = 1; opening <= 3; ++opening) {
+            TransfereAddressView *picker = openPicker();
+            QVERIFY(picker);
+            QVERIFY(onCallProp("pauseSelected").toBool());
+            QVERIFY(m_bed->waitFor([&] { return lastOfferedDirection(*caller) == QLatin1String("sendonly"); }));
+            QCOMPARE(calls()->transfer(), CallSession::Transfer::Choosing);
+            if (opening == 1) {
+                QVERIFY(m_bed->waitFor([&] { return accountRequestsInFlight(m_bed->settings(), directoryPath) == 0; }));
+                mark = m_standin.requestCount();
+            }
 
-        QVERIFY(QuickItems::click(picker, QStringLiteral("backButton")));
-        expectResumed(*caller);
+            QVERIFY(QuickItems::click(picker, QStringLiteral("backButton")));
+            expectResumed(*caller);
+        }
+        int downloads = 0;
+        for (const LoggedRequest &request : m_standin.requests(mark))
+            downloads += request.path == directoryPath;
+        QCOMPARE(downloads, 0);
         hangUp(*caller);
     }
 
@@ -295,7 +316,7 @@ private Q_SLOTS:
         // running nor held and cannot be handed over.
         auto caller = callFromSipp({{QStringLiteral("reinvite_answer_ms"), QStringLiteral("10000")}});
         QVERIFY(caller);
-        TransfereAddressView *picker = openPicker();
+        TransfereAddressView *picker = openPicker(false);
         QVERIFY(picker);
         QVERIFY(pick(picker, QStringLiteral("菅原"), QStringLiteral("菅原陽子")));
         QVERIFY(g_SipPhone->currentCallHoldState() != 1);

@@ -1,5 +1,5 @@
-// The transfer target picker with its real document, offscreen, over a directory as the settings store
-// holds it after a load: the department box (全部署, 社外, 社内, departments; one named inside an
+// The transfer target picker with its real document, offscreen, over a directory as a finished load
+// leaves it: the department box (全部署, 社外, 社内, departments; one named inside an
 // earlier row gets none), the search with the dial icon for typed numbers, the chooser for several
 // numbers and the panel for one, titles fitted to the width, the failure area; screenshots of the list,
 // the chooser and the panel in both schemes.
@@ -8,6 +8,7 @@
 
 #include "api/settingdata.h"
 #include "platform/themesource.h"
+#include "session/directory.h"
 #include "views/calls/transfereaddressview.h"
 #include "views/common/addresslistmodel.h"
 #include "views/common/emptyerrorview.h"
@@ -56,6 +57,7 @@ class TestTransferPicker : public QObject {
 
     QTemporaryDir m_dir;
     std::unique_ptr<SettingData> m_settings;
+    std::unique_ptr<Directory> m_directory;
     std::unique_ptr<TransfereAddressView> m_picker;
 
     QObject *root() const { return m_picker->rootObject(); }
@@ -122,17 +124,18 @@ private Q_SLOTS:
     void init()
     {
         m_settings = std::make_unique<SettingData>(m_dir.filePath(QStringLiteral("sftpdata")));
-        m_settings->addressContactList = company();
-        m_settings->addressLoadState = SettingData::Loaded;
-        m_picker = std::make_unique<TransfereAddressView>(nullptr, m_settings.get(), nullptr);
+        m_directory = std::make_unique<Directory>(m_settings.get());
+        Q_EMIT m_settings->signal_get_address_result(company(), SettingData::Loaded);
+        m_picker = std::make_unique<TransfereAddressView>(nullptr, m_directory.get(), nullptr);
         m_picker->resize(270, 481);
         m_picker->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_picker.get()));
-        m_picker->slot_get_address_result();
+        m_picker->viewWillAppear();
     }
     void cleanup()
     {
         m_picker.reset();
+        m_directory.reset();
         m_settings.reset();
     }
 
@@ -179,7 +182,7 @@ private Q_SLOTS:
     // engine all screens share; each document still lists its own screen's rows.
     void addressBookBesideThePicker()
     {
-        AddressView book(m_settings.get(), nullptr);
+        AddressView book(m_directory.get(), nullptr); // the one directory both screens show
         book.show();
         QVERIFY(QTest::qWaitForWindowExposed(&book));
         book.slot_get_address_result();
@@ -305,8 +308,8 @@ private Q_SLOTS:
 
     void failedLoadShowsTheErrorArea()
     {
-        m_settings->addressLoadState = SettingData::LoadFailed;
-        m_picker->slot_get_address_result();
+        // The pages before the failure arrive with it; the picker still shows the failure.
+        Q_EMIT m_settings->signal_get_address_result(company(), SettingData::LoadFailed);
         QCOMPARE(prop("err_string").toString(), EmptyErrorView::kFailureText);
         QVERIFY(QuickItems::isShown(m_picker.get(), QStringLiteral("errorArea")));
         QVERIFY(!QuickItems::isShown(m_picker.get(), QStringLiteral("listView")));

@@ -3,6 +3,7 @@
 #include "accountrequests.h"
 #include "api/settingdata.h"
 #include "base/logger.h"
+#include "session/directory.h"
 #include "mainviewhostdouble.h"
 #include "serviceconfig.h"
 #include "standinserver.h"
@@ -67,15 +68,18 @@ private Q_SLOTS:
 
     void expiredLoginIsRepaired_data();
     void expiredLoginIsRepaired();
+    void refusedAfterReloginSignsOut_data();
+    void refusedAfterReloginSignsOut();
     void successAsText_data();
     void successAsText();
 
     void directoryPages_data();
     void directoryPages();
     void directoryFailureKeepsPages();
+    void directoryHoldsOneLoad();
     void historyPages_data();
     void historyPages();
-    void lateRepeatOfFirstHistoryPageMeetsGuard();
+    void lateRepeatOfSupersededHistoryLoadIsDropped();
     void nextPageOnAnotherHostIsRefused_data();
     void nextPageOnAnotherHostIsRefused();
     void outboundNumbers_data();
@@ -449,9 +453,46 @@ void TestSettingData::expiredLoginIsRepaired()
     QCOMPARE(sent.at(2).header(QStringLiteral("Cookie")), newCookie);
     QCOMPARE(m_host.updateMainViewCalls, 0);
     if (operation == QLatin1String("getHistoryDataList")) {
-        QCOMPARE(m_data->historyLoadState, int(SettingData::Loaded));
-        QCOMPARE(m_data->historyDataList.size(), 20);
+        QCOMPARE(m_data->historyLoadState(), SettingData::Loaded);
+        QCOMPARE(m_data->historyDataList().size(), 20);
     }
+}
+
+void TestSettingData::refusedAfterReloginSignsOut_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("status") << "getOnLineStatus";
+    QTest::newRow("directory") << "getAddressContactList";
+    QTest::newRow("first history page") << "getHistoryDataList";
+}
+
+// The server keeps answering "Unauthenticated" although the silent re-login succeeds: one re-login and
+// one repeat for the request, then the user is signed out with the server's message, instead of a
+// repeat every two seconds without end.
+void TestSettingData::refusedAfterReloginSignsOut()
+{
+    QFETCH(QString, operation);
+    QVERIFY(signIn());
+    QVERIFY(m_standin.setFault(pathOf(operation), QStringLiteral("unauthenticated")));
+    QSignalSpy result(m_data.get(), &SettingData::signal_login_result);
+    const int mark = m_standin.requestCount();
+    run(operation);
+    QVERIFY(result.wait(15000));
+    QCOMPARE(result.count(), 1);
+    const LoginResult userInfo = result.at(0).at(0).value<LoginResult>();
+    QCOMPARE(userInfo.value("type"), QStringLiteral("Manual"));
+    QCOMPARE(userInfo.value("success"), QStringLiteral("false"));
+    QCOMPARE(userInfo.value("message"), QStringLiteral("Unauthenticated"));
+    QCOMPARE(storedAccounts().value(SettingKeys::accountLogin), QStringLiteral("false"));
+    QCOMPARE(m_host.updateMainViewCalls, 1);
+
+    // Nothing follows: a further repeat would come one retry delay after the last refusal.
+    QTest::qWait(m_data->timing().retryDelayMs + 500);
+    QStringList paths;
+    for (const LoggedRequest &request : m_standin.requests(mark))
+        paths.append(request.path);
+    QCOMPARE(paths, QStringList({pathOf(operation), QStringLiteral("/api/mobile/login"), pathOf(operation)}));
+    QCOMPARE(result.count(), 1);
 }
 
 void TestSettingData::successAsText_data()
@@ -471,16 +512,19 @@ void TestSettingData::successAsText()
     m_standin.control(QStringLiteral("directory"), {{"count", 5}});
     QVERIFY(m_standin.setFault(pathOf(operation), QStringLiteral("success_text")));
     QSignalSpy finished(m_data->findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished);
+    QSignalSpy address(m_data.get(), &SettingData::signal_get_address_result);
     run(operation);
     QVERIFY(waitForReplies(finished, 1));
 
     const SettingsMap stored = storedAccounts();
-    if (operation == QLatin1String("getOnLineStatus"))
+    if (operation == QLatin1String("getOnLineStatus")) {
         QCOMPARE(stored.value(SettingKeys::statusName), counts ? QStringLiteral("着信可") : QString());
-    else if (operation == QLatin1String("getAddressContactList"))
-        QCOMPARE(m_data->addressLoadState, int(counts ? SettingData::Loaded : SettingData::LoadFailed));
-    else
+    } else if (operation == QLatin1String("getAddressContactList")) {
+        QCOMPARE(address.count(), 1);
+        QCOMPARE(address.at(0).at(1).value<SettingData::LoadState>(), counts ? SettingData::Loaded : SettingData::LoadFailed);
+    } else {
         QCOMPARE(stored.value(SettingKeys::outlinePhoneNumberCount), counts ? QStringLiteral("3") : QString());
+    }
 }
 
 // ---- Lists --------------------------------------------------------------------------------------
@@ -513,12 +557,14 @@ void TestSettingData::directoryPages()
     QSignalSpy done(m_data.get(), &SettingData::signal_get_address_result);
     const int mark = m_standin.requestCount();
     m_data->getAddressContactList(1);
-    QCOMPARE(m_data->addressLoadState, int(SettingData::Loading));
+    QCOMPARE(done.count(), 0); // under way
+    QCOMPARE(accountRequestsInFlight(m_data.get()), 1);
     QVERIFY(done.wait(15000));
     QCoreApplication::processEvents();
     QCOMPARE(done.count(), 1);
-    QCOMPARE(m_data->addressLoadState, int(SettingData::Loaded));
-    QCOMPARE(m_data->addressContactList.size(), entries);
+    QCOMPARE(done.at(0).at(1).value<SettingData::LoadState>(), SettingData::Loaded);
+    const DirectoryEntryList received = done.at(0).at(0).value<DirectoryEntryList>();
+    QCOMPARE(received.size(), entries);
 
     QStringList sentPages;
     for (const LoggedRequest &request : m_standin.requests(mark))
@@ -526,7 +572,7 @@ void TestSettingData::directoryPages()
     QCOMPARE(sentPages, pages);
 
     if (entries > 0) {
-        const DirectoryEntry &first = m_data->addressContactList.first();
+        const DirectoryEntry &first = received.first();
         QCOMPARE(first.id, 1);
         QCOMPARE(first.familyName, QStringLiteral("山田"));
         QCOMPARE(first.familyNameKana, QStringLiteral("ヤマダ"));
@@ -547,23 +593,76 @@ void TestSettingData::directoryFailureKeepsPages()
     QSignalSpy done(m_data.get(), &SettingData::signal_get_address_result);
     m_data->getAddressContactList(1);
     QVERIFY(done.wait(15000));
-    QCOMPARE(m_data->addressLoadState, int(SettingData::LoadFailed));
-    QCOMPARE(m_data->addressContactList.size(), 20);
+    QCOMPARE(done.at(0).at(1).value<SettingData::LoadState>(), SettingData::LoadFailed);
+    QCOMPARE(done.at(0).at(0).value<DirectoryEntryList>().size(), 20);
 
-    // Asking again for the first page while the state is not 0 only repeats the signal.
+    // A new load starts afresh instead of growing the list; a second one while it runs replaces it,
+    // and only the newer reports: once, with every entry once.
+    m_standin.control(QStringLiteral("clear-faults"));
     const int mark = m_standin.requestCount();
     m_data->getAddressContactList(1);
-    QCOMPARE(done.count(), 2);
-    QCOMPARE(m_data->addressContactList.size(), 20);
-
-    // A screen resets the state: the list starts afresh instead of growing.
-    m_standin.control(QStringLiteral("clear-faults"));
-    m_data->addressLoadState = SettingData::NotLoaded;
     m_data->getAddressContactList(1);
     QVERIFY(done.wait(15000));
-    QCOMPARE(m_data->addressLoadState, int(SettingData::Loaded));
-    QCOMPARE(m_data->addressContactList.size(), 45);
+    QTRY_COMPARE_WITH_TIMEOUT(accountRequestsInFlight(m_data.get()), 0, 15000);
+    QCoreApplication::processEvents();
+    QCOMPARE(done.count(), 2);
+    QCOMPARE(done.at(1).at(1).value<SettingData::LoadState>(), SettingData::Loaded);
+    QCOMPARE(done.at(1).at(0).value<DirectoryEntryList>().size(), 45);
+    // Both first pages went out; the older load asked for nothing after its first page.
+    QCOMPARE(m_standin.requests(mark).size(), 4);
+
+    // Cancelled (sign-out): the load under way never reports.
+    m_data->getAddressContactList(1);
+    m_data->cancelAddressContactList();
+    QTRY_COMPARE_WITH_TIMEOUT(accountRequestsInFlight(m_data.get()), 0, 15000);
+    QCoreApplication::processEvents();
+    QCOMPARE(done.count(), 2);
+}
+
+// The directory of the screens over the real client: one load for any number of screens asking, no
+// second load while one runs, a reload when asked, sign-out dropping the load under way; the dialer's
+// lookup names a number by its first entry in server order.
+void TestSettingData::directoryHoldsOneLoad()
+{
+    QVERIFY(signIn());
+    m_standin.control(QStringLiteral("directory"), {{"count", 45}});
+    Directory directory(m_data.get());
+    QSignalSpy states(&directory, &Directory::loadStateChanged);
+    QSignalSpy changed(&directory, &Directory::changed);
+    const int mark = m_standin.requestCount();
+
+    directory.load();
+    directory.load();   // the picker opened while the address book loads
+    directory.reload(); // a reload asked for meanwhile: the running load brings fresh data
+    QCOMPARE(directory.state(), Directory::State::Loading);
+    QVERIFY(changed.wait(15000));
+    QCOMPARE(directory.state(), Directory::State::Loaded);
+    QCOMPARE(directory.entries().size(), 45);
     QCOMPARE(m_standin.requests(mark).size(), 3);
+    directory.load(); // held: nothing asked
+    QCOMPARE(m_standin.requests(mark).size(), 3);
+    QCOMPARE(states.count(), 2);
+    QCOMPARE(states.at(1).at(0).value<Directory::State>(), Directory::State::Loaded);
+
+    const DirectoryEntry *named = directory.entryWithNumber(QStringLiteral("1001"));
+    QVERIFY(named);
+    QCOMPARE(named->familyName + named->givenName, QStringLiteral("山田太郎"));
+    QVERIFY(!directory.entryWithNumber(QStringLiteral("100")));
+
+    directory.reload();
+    QVERIFY(changed.wait(15000));
+    QCOMPARE(m_standin.requests(mark).size(), 6);
+    QCOMPARE(directory.entries().size(), 45);
+
+    // Sign-out while a load runs: the entries go at once and the load's answers are dropped.
+    directory.reload();
+    directory.clear();
+    QCOMPARE(directory.state(), Directory::State::NotLoaded);
+    QVERIFY(directory.entries().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(accountRequestsInFlight(m_data.get()), 0, 15000);
+    QCoreApplication::processEvents();
+    QCOMPARE(directory.state(), Directory::State::NotLoaded);
+    QVERIFY(directory.entries().isEmpty());
 }
 
 void TestSettingData::historyPages_data()
@@ -589,7 +688,7 @@ void TestSettingData::historyPages()
         QVERIFY(result.wait(15000));
         url = result.takeFirst().at(0).toString();
         nextUrls.append(url);
-        QCOMPARE(m_data->historyLoadState, int(SettingData::Loaded));
+        QCOMPARE(m_data->historyLoadState(), SettingData::Loaded);
     } while (!url.isEmpty() && nextUrls.size() < 5);
 
     const QString base = QStringLiteral("https://%1/api/mobile/callHistory").arg(m_standin.address());
@@ -599,8 +698,8 @@ void TestSettingData::historyPages()
         paths.append(request.path);
     QCOMPARE(paths, QStringList({"/api/mobile/callHistory", "/api/mobile/callHistory?page=2",
                                  "/api/mobile/callHistory?page=3"}));
-    QCOMPARE(m_data->historyDataList.size(), 45);
-    const CallHistoryEntry &newest = m_data->historyDataList.first();
+    QCOMPARE(m_data->historyDataList().size(), 45);
+    const CallHistoryEntry &newest = m_data->historyDataList().first();
     QCOMPARE(newest.id, 50000);
     QCOMPARE(newest.date, QStringLiteral("2024/03/05"));
     QCOMPARE(newest.time, QStringLiteral("09:07:02"));
@@ -611,13 +710,14 @@ void TestSettingData::historyPages()
     m_data->getHistoryDataList(QString());
     QCOMPARE(result.count(), 1);
     QCOMPARE(result.at(0).at(0).toString(), QString());
-    QCOMPARE(m_data->historyDataList.size(), 45);
+    QCOMPARE(m_data->historyDataList().size(), 45);
 }
 
 // The first page is asked for while the login has expired; before its repeat (two seconds later) the
 // screen starts a newer first-page load, which expires too. The newer load's repeat fills the list;
-// the older repeat meets the "already initial" guard instead of loading the same page a second time.
-void TestSettingData::lateRepeatOfFirstHistoryPageMeetsGuard()
+// the older repeat belongs to the load it replaced and is dropped instead of loading the same page a
+// second time.
+void TestSettingData::lateRepeatOfSupersededHistoryLoadIsDropped()
 {
     QVERIFY(signIn());
     QVERIFY(m_standin.control(QStringLiteral("expire-sessions")).value(QStringLiteral("expired")).toInt() >= 1);
@@ -626,14 +726,13 @@ void TestSettingData::lateRepeatOfFirstHistoryPageMeetsGuard()
 
     m_data->getHistoryDataList(QString());
     QVERIFY(waitForRequests(mark, 1).size() == 1);
-    m_data->historyLoadState = SettingData::NotLoaded; // the screen is shown again
-    m_data->getHistoryDataList(QString());
+    m_data->reloadHistoryDataList(); // the screen is shown again
 
-    QTRY_COMPARE_WITH_TIMEOUT(m_data->historyLoadState, int(SettingData::Loaded), 15000);
-    QCOMPARE(m_data->historyDataList.size(), 20);
+    QTRY_COMPARE_WITH_TIMEOUT(m_data->historyLoadState(), SettingData::Loaded, 15000);
+    QCOMPARE(m_data->historyDataList().size(), 20);
     // Nothing else arrives: a second copy of the page would have been asked for with the new cookie.
     QTest::qWait(m_data->timing().retryDelayMs);
-    QCOMPARE(m_data->historyDataList.size(), 20);
+    QCOMPARE(m_data->historyDataList().size(), 20);
     // The older load, the newer one and the newer one's repeat; the older repeat never went out. (One
     // or two silent logins in between, by when the second refusal arrived.)
     QStringList paths;
@@ -643,10 +742,9 @@ void TestSettingData::lateRepeatOfFirstHistoryPageMeetsGuard()
     }
     QCOMPARE(paths, QStringList(3, QStringLiteral("/api/mobile/callHistory")));
     QVERIFY(m_standin.requests(mark).at(2).path == QLatin1String("/api/mobile/login"));
-    // One result for the refused repeat (empty, load still running) and one for the loaded page.
-    QCOMPARE(result.count(), 2);
-    QCOMPARE(result.at(0).at(0).toString(), QString());
-    QVERIFY(!result.at(1).at(0).toString().isEmpty());
+    // One result, the loaded page's: the dropped repeat reports nothing.
+    QCOMPARE(result.count(), 1);
+    QVERIFY(!result.at(0).at(0).toString().isEmpty());
 }
 
 void TestSettingData::outboundNumbers_data()
@@ -818,11 +916,11 @@ void TestSettingData::faultsTakeFailurePath()
             QVERIFY(!login.at(0).at(0).value<LoginResult>().value("message").isEmpty());
     } else if (operation == QLatin1String("getAddressContactList")) {
         QCOMPARE(address.count(), 1);
-        QCOMPARE(m_data->addressLoadState, int(SettingData::LoadFailed));
+        QCOMPARE(address.at(0).at(1).value<SettingData::LoadState>(), SettingData::LoadFailed);
     } else if (operation == QLatin1String("getHistoryDataList")) {
         QCOMPARE(history.count(), 1);
         QCOMPARE(history.at(0).at(0).toString(), QString());
-        QCOMPARE(m_data->historyLoadState, int(SettingData::LoadFailed));
+        QCOMPARE(m_data->historyLoadState(), SettingData::LoadFailed);
     } else if (operation == QLatin1String("getOutlinePhoneNumber")) {
         QCOMPARE(numbers.count(), 1);
     } else {
@@ -857,7 +955,7 @@ void TestSettingData::nextPageOnAnotherHostIsRefused()
     QSignalSpy history(m_data.get(), &SettingData::signal_get_history_result);
     m_data->getHistoryDataList(QString());
     QVERIFY(history.wait(15000));
-    QCOMPARE(m_data->historyDataList.size(), 20);
+    QCOMPARE(m_data->historyDataList().size(), 20);
     const QString next = history.at(0).at(0).toString();
     QVERIFY(next.startsWith(QStringLiteral("https://127.0.0.1:")));
     const QString foreign = host == QLatin1String("http")
@@ -869,19 +967,19 @@ void TestSettingData::nextPageOnAnotherHostIsRefused()
     // Refused at once: the signal has come, no reply is under way, and the log says why.
     QCOMPARE(history.count(), 2);
     QCOMPARE(history.at(1).at(0).toString(), QString());
-    QCOMPARE(m_data->historyLoadState, int(SettingData::LoadFailed));
+    QCOMPARE(m_data->historyLoadState(), SettingData::LoadFailed);
     QCOMPARE(accountRequestsInFlight(m_data.get()), 0);
     QFile log(logger.filePath());
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(log.readAll())
                 .contains(QStringLiteral("[getHistoryDataList] next_page_url refused, not on the account server: ") + foreign));
-    QCOMPARE(m_data->historyDataList.size(), 20);
+    QCOMPARE(m_data->historyDataList().size(), 20);
     QCOMPARE(m_standin.requestCount(), requestsBefore);
 
     // The server's own next page is still followed.
     m_data->getHistoryDataList(next);
     QVERIFY(history.wait(15000));
-    QCOMPARE(m_data->historyDataList.size(), 40);
+    QCOMPARE(m_data->historyDataList().size(), 40);
 }
 
 QTEST_GUILESS_MAIN(TestSettingData)

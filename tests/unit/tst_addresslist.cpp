@@ -184,7 +184,7 @@ private Q_SLOTS:
         QTest::newRow("department contains the text")
             << "営業" << false << QStringList{"相沢愛", "山田太郎", "山田花子"};
         QTest::newRow("case ignored, no highlight for another case") << "Yama" << false << QStringList{"yamadaken"};
-        QTest::newRow("invalid pattern filters without highlight") << "(" << false << QStringList{"smithJohn"};
+        QTest::newRow("a bracket in the department only: no highlight") << "(" << false << QStringList{"smithJohn"};
         QTest::newRow("highlight light, only in names")
             << "山" << false
             << QStringList{"蒲生一郎", "<font color=\"#5A52CD\">山</font>田太郎",
@@ -204,6 +204,36 @@ private Q_SLOTS:
         QFETCH(QStringList, names);
         for (const bool prepared : {false, true})
             QCOMPARE(refilled(prepared, company(), QString(), text, dark).names, names);
+    }
+
+    // The highlight marks the typed text itself, with its case: characters that would mean something
+    // in a pattern mark only themselves, in the list as in the function.
+    void highlightTakesTextLiterally_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString on = QStringLiteral("<font color=\"#5A52CD\">");
+        const QString off = QStringLiteral("</font>");
+        QTest::newRow("dot") << "Dr.山田" << "." << "Dr" + on + "." + off + "山田";
+        QTest::newRow("opening bracket") << "佐藤(営業)" << "(" << "佐藤" + on + "(" + off + "営業)";
+        QTest::newRow("closing bracket") << "佐藤(営業)" << ")" << "佐藤(営業" + on + ")" + off;
+        QTest::newRow("star") << "A*B" << "*" << "A" + on + "*" + off + "B";
+        QTest::newRow("plus after a letter") << "C++ 開発" << "C+" << on + "C+" + off + "+ 開発";
+        QTest::newRow("square bracket") << "[仮]鈴木" << "[仮]" << on + "[仮]" + off + "鈴木";
+        QTest::newRow("backslash class") << "R2\\d" << "\\d" << "R2" + on + "\\d" + off;
+        QTest::newRow("other case stays plain") << "yamada" << "Yama" << "yamada";
+        QTest::newRow("markup characters stay text") << "A&B" << "&" << "A" + on + "&amp;" + off + "B";
+    }
+    void highlightTakesTextLiterally()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(AddressRules::highlighted(name, text, false), shown);
+        DirectoryEntry e = entry(1, name, "ア", "", "", "", true);
+        for (const bool prepared : {false, true})
+            QCOMPARE(refilled(prepared, {e}, QString(), text, false).names, QStringList{shown});
     }
 
     void category_data()

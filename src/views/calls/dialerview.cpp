@@ -2,8 +2,9 @@
 
 #include "api/settingdata.h"
 #include "base/logger.h"
-#include "views/calls/callwindow.h"
 #include "session/callsession.h"
+#include "session/directory.h"
+#include "views/calls/callwindow.h"
 #include "storage/settingkeys.h"
 #include "views/calls/dialdigits.h"
 #include "views/calls/keypadkey.h"
@@ -29,8 +30,9 @@ const QString kErrorTitle = QStringLiteral("エラー");
 const QString kLogViewWillAppear = QStringLiteral("[DialerView] viewWillAppear");
 } // namespace
 
-DialerView::DialerView(CallWindow *popup, CallSession *session, SettingData *settings, QWidget *parent)
-    : QuickView(parent), m_popup(popup), m_session(session), m_settings(settings),
+DialerView::DialerView(CallWindow *popup, CallSession *session, SettingData *settings, const Directory *directory,
+                       QWidget *parent)
+    : QuickView(parent), m_popup(popup), m_session(session), m_settings(settings), m_directory(directory),
       m_numbers(new StringListModel(this)), m_menu(new QMenu(this)), m_copyAction(new QAction(kCopy, this)),
       m_pasteAction(new QAction(kPaste, this))
 {
@@ -152,21 +154,10 @@ void DialerView::slot_dialerbutton_click()
 
     // The name of the first directory entry (in stored order) that lists this exact number.
     QString displayName = kUnknownName;
-    if (m_settings) {
-        bool found = false;
-        for (const DirectoryEntry &entry : std::as_const(m_settings->addressContactList)) {
-            for (const QString &phone : entry.phoneNumbers) {
-                if (phone != number)
-                    continue;
-                displayName = entry.familyName + entry.givenName;
-                if (!entry.sublabel.isEmpty())
-                    address.setOrganization(entry.sublabel);
-                found = true;
-                break;
-            }
-            if (found)
-                break;
-        }
+    if (const DirectoryEntry *entry = m_directory ? m_directory->entryWithNumber(number) : nullptr) {
+        displayName = entry->familyName + entry->givenName;
+        if (!entry->sublabel.isEmpty())
+            address.setOrganization(entry->sublabel);
     }
     address.displayName = displayName;
     address.setCalloutNumber(m_selectedNumber);

@@ -4,6 +4,7 @@
 
 class CallSession;
 class CallWindow;
+class Directory;
 class QAction;
 class QMenu;
 class SettingData;
@@ -12,11 +13,13 @@ class StringListModel;
 // The dialer page of the call popup window: keypad, number display with a copy/paste menu, the
 // outbound-number selector built from the settings, and the dial button that checks the number, adds
 // the directory name and the outbound number and places the call. The in-call page follows when the
-// engine reports the outgoing call. Created once by the popup window. GUI thread.
+// engine reports the outgoing call. Created once by the popup window. GUI thread; the settings store
+// and the directory (which names the dialled number) are the main window's and outlive the page.
 class DialerView : public QuickView {
     Q_OBJECT
 public:
-    DialerView(CallWindow *popup, CallSession *session, SettingData *settings, QWidget *parent = nullptr);
+    DialerView(CallWindow *popup, CallSession *session, SettingData *settings, const Directory *directory,
+               QWidget *parent = nullptr);
 
     // Each time the page is shown: empty number, selector rebuilt from the settings (or requested from
     // the account server when no outbound numbers are stored).
@@ -44,6 +47,7 @@ private:
     CallWindow *m_popup;
     CallSession *m_session;
     SettingData *m_settings;
+    const Directory *m_directory;
     QString m_selectedNumber;
     StringListModel *m_numbers;
     QMenu *m_menu;

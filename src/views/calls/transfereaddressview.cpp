@@ -1,9 +1,9 @@
 #include "views/calls/transfereaddressview.h"
 
-#include "api/settingdata.h"
 #include "base/logger.h"
-#include "views/calls/callwindow.h"
 #include "session/callsession.h"
+#include "session/directory.h"
+#include "views/calls/callwindow.h"
 #include "views/calls/callwarning.h"
 #include "views/common/addresslistmodel.h"
 #include "views/common/addressrules.h"
@@ -30,64 +30,61 @@ const QRegularExpression &plainNumber()
 }
 } // namespace
 
-TransfereAddressView::TransfereAddressView(CallWindow *popup, SettingData *settings, CallSession *session, QWidget *parent)
-    : QuickView(parent), m_popup(popup), m_settings(settings), m_session(session),
+TransfereAddressView::TransfereAddressView(CallWindow *popup, Directory *directory, CallSession *session, QWidget *parent)
+    : QuickView(parent), m_popup(popup), m_directory(directory), m_session(session),
       m_contacts(new AddressListModel(this)), m_departs(new StringListModel(this))
 {
     publish(QStringLiteral("myContacts"), m_contacts);
     publish(QStringLiteral("myDeparts"), m_departs);
     setMinimumAndInitialSize(270, 481);
     loadDocument(QStringLiteral("mTransferAddressView"), QStringLiteral("transferaddressview.qml"));
-    if (m_settings)
-        connect(m_settings, &SettingData::signal_get_address_result, this,
-                &TransfereAddressView::slot_get_address_result);
+    if (m_directory)
+        connect(m_directory, &Directory::changed, this, &TransfereAddressView::slot_get_address_result);
 }
 
 void TransfereAddressView::viewWillAppear()
 {
-    if (!m_settings)
+    if (!m_directory)
         return;
-    // A load already under way brings the fresh directory (starting another would add its pages
-    // twice): wait for its result.
-    if (m_settings->addressLoadState == SettingData::Loading) {
-        setRootProperty("showprogressBar", true);
-        return;
-    }
-    // The popup window resets the load state before each opening, so every opening loads afresh.
-    if (m_settings->addressLoadState != SettingData::NotLoaded)
+    // The directory held since the sign-in (or the last reload) is shown at once: opening the picker
+    // during a call costs no download. A load under way is waited for.
+    switch (m_directory->state()) {
+    case Directory::State::NotLoaded:
+        showLoading();
+        m_directory->load();
+        break;
+    case Directory::State::Loading:
+        showLoading();
+        break;
+    default:
         slot_get_address_result();
-    startLoading();
+        break;
+    }
 }
 
-void TransfereAddressView::startLoading()
+void TransfereAddressView::showLoading()
 {
     setRootProperty("err_string", QString());
     m_contacts->clearRows();
     setRootProperty("showprogressBar", true);
     setRootProperty("darkMode", isDarkModeEnabled());
     qDebug() << "<TransfereAddressView> showprogressBar";
-    m_settings->getAddressContactList(1);
 }
 
 void TransfereAddressView::slot_get_address_result()
 {
-    if (!m_settings)
+    if (!m_directory)
         return;
-    const int status = m_settings->addressLoadState;
-    if (status == SettingData::Loading || status > SettingData::LoadFailed)
+    const Directory::State status = m_directory->state();
+    if (status == Directory::State::Loading)
         return;
-    qDebug() << "<TransfereAddressView> fetchAddressContact_status :" << status;
+    qDebug() << "<TransfereAddressView> fetchAddressContact_status :" << int(status);
     setRootProperty("showprogressBar", false);
     setRootProperty("darkMode", isDarkModeEnabled());
     // A failed load shows the failure and its retry even when some pages arrived: a part of the
     // directory shown as if whole would hide colleagues from the transfer without a word.
-    if (status == SettingData::LoadFailed || m_settings->addressContactList.isEmpty()) {
-        m_book.clear();
-        setRootProperty("err_string", EmptyErrorView::kFailureText);
-    } else {
-        m_book.load(m_settings->addressContactList);
-        setRootProperty("err_string", QString());
-    }
+    const bool shown = m_directory->loadedWithEntries();
+    setRootProperty("err_string", shown ? QString() : EmptyErrorView::kFailureText);
     rebuildDepartments();
     refill();
     setRootProperty("comboBoxIdx", m_departs->rowCount() > 0 ? m_selectedDepartIndex : -1);
@@ -97,14 +94,16 @@ void TransfereAddressView::slot_get_address_result()
 void TransfereAddressView::rebuildDepartments()
 {
     m_selectedDepartIndex = DepartmentRows::fill(
-        m_departs, {kAllDepartments, AddressRules::kContacts, AddressRules::kStaff}, m_book.entries(), m_selectedDepart);
+        m_departs, {kAllDepartments, AddressRules::kContacts, AddressRules::kStaff},
+        m_directory ? m_directory->listedEntries() : DirectoryEntryList(), m_selectedDepart);
 }
 
 void TransfereAddressView::refill()
 {
     // "全部署" lists everything, as the empty category does.
     const QString category = m_selectedDepart == kAllDepartments ? QString() : m_selectedDepart;
-    m_contacts->setRows(m_book.rows(category, m_searchText), m_searchText, isDarkModeEnabled());
+    m_contacts->setRows(m_directory ? m_directory->rows(category, m_searchText) : QList<AddressRowPtr>(), m_searchText,
+                        isDarkModeEnabled());
 }
 
 void TransfereAddressView::slot_update_searchtext(const QString &searchStr)
@@ -208,11 +207,9 @@ void TransfereAddressView::showTransferFailed()
 
 void TransfereAddressView::slot_reload_click()
 {
-    if (!m_settings)
+    // A load already under way brings the fresh directory.
+    if (!m_directory || m_directory->state() == Directory::State::Loading)
         return;
-    // A load already under way brings the fresh directory; a second one would add its pages twice.
-    if (m_settings->addressLoadState == SettingData::Loading)
-        return;
-    m_settings->addressLoadState = SettingData::NotLoaded;
-    startLoading();
+    showLoading();
+    m_directory->reload();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "views/common/addressbook.h"
 #include "views/common/quickview.h"
 #include "sip/destinationaddress.h"
 
@@ -9,7 +8,7 @@
 class AddressListModel;
 class CallSession;
 class CallWindow;
-class SettingData;
+class Directory;
 class StringListModel;
 
 // The transfer target picker of the call popup window (document transferaddressview.qml): the company
@@ -18,10 +17,11 @@ class StringListModel;
 // offers "話してから転送" (consultation call first) and "すぐに転送" (blind transfer). Back returns to the
 // in-call page and resumes the call when it was held for the transfer.
 //
-// The popup window makes a fresh picker for every opening. The call work goes through the call session
-// without waiting: the target's SIP address is built on the engine thread and comes back queued, then
-// the consultation call or the blind transfer is asked for. GUI thread; the popup window, the settings
-// store and the session outlive the picker.
+// The popup window makes a fresh picker for every opening; the directory is the main window's one
+// (Directory), shown as held and loaded only when none is held yet (再試行 loads it afresh). The call
+// work goes through the call session without waiting: the target's SIP address is built on the engine
+// thread and comes back queued, then the consultation call or the blind transfer is asked for. GUI
+// thread; the popup window, the directory and the session outlive the picker.
 class TransfereAddressView : public QuickView {
     Q_OBJECT
 public:
@@ -30,9 +30,10 @@ public:
     // Shown when a blind transfer could not be sent or the far end refused it; the call stays.
     static const QString kTransferFailed;
 
-    TransfereAddressView(CallWindow *popup, SettingData *settings, CallSession *session, QWidget *parent = nullptr);
+    TransfereAddressView(CallWindow *popup, Directory *directory, CallSession *session, QWidget *parent = nullptr);
 
-    // Called by the popup window once after creating the picker: loads the directory afresh.
+    // Called by the popup window once after creating the picker: shows the held directory, or loads
+    // it when none is held.
     void viewWillAppear();
 
     AddressListModel *contacts() const { return m_contacts; }
@@ -51,8 +52,8 @@ public Q_SLOTS:
     void slot_reload_click();
 
 private:
-    // Shows the busy indicator and asks the settings store for every page of the directory.
-    void startLoading();
+    // Empties the list and shows the busy indicator until the directory's load ends.
+    void showLoading();
     void rebuildDepartments();
     void refill();
     // Builds the target's address on the engine and hands it, named and with the organisation, to
@@ -65,11 +66,10 @@ private:
                    const QString &organization) const;
 
     CallWindow *m_popup;
-    SettingData *m_settings;
+    Directory *m_directory;
     CallSession *m_session;
     AddressListModel *m_contacts;
     StringListModel *m_departs;
-    AddressBook m_book{true};
     QString m_searchText;
     QString m_selectedDepart;
     int m_selectedDepartIndex = -1;

@@ -51,6 +51,13 @@ void AddressBook::clear()
     m_groups.clear();
     m_searchText.clear();
     m_offsets.clear();
+    m_byNumber.clear();
+}
+
+const DirectoryEntry *AddressBook::entryWithNumber(const QString &number) const
+{
+    const auto found = m_byNumber.constFind(number);
+    return found == m_byNumber.cend() ? nullptr : &m_entries.at(found.value());
 }
 
 void AddressBook::load(const DirectoryEntryList &entries)
@@ -58,6 +65,12 @@ void AddressBook::load(const DirectoryEntryList &entries)
     clear();
     m_entries = entries;
     const qsizetype count = m_entries.size();
+    for (int i = 0; i < count; ++i) {
+        for (const QString &number : m_entries.at(i).phoneNumbers) {
+            if (!m_byNumber.contains(number)) // the first entry in server order names the number
+                m_byNumber.insert(number, i);
+        }
+    }
 
     // Sort values and collation keys, then one stable sort of positions: equal rows keep server
     // order, as the stable sortRows keeps the order in which rows were added.

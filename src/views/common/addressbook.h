@@ -3,6 +3,7 @@
 #include "api/directoryentry.h"
 #include "views/common/addressrow.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -27,6 +28,9 @@ public:
 
     const DirectoryEntryList &entries() const { return m_entries; }
     bool isEmpty() const { return m_entries.isEmpty(); }
+    // The first entry in server order that lists exactly this number; null when none does. Valid until
+    // the next load() or clear().
+    const DirectoryEntry *entryWithNumber(const QString &number) const;
 
     // The rows of the category (AddressRules::inCategory) that contain the search text
     // (AddressRules::matchesSearch), in list order, with plain names.
@@ -52,4 +56,5 @@ private:
     QList<Group> m_groups;
     QString m_searchText;       // folded fields of every entry in list order
     QList<qsizetype> m_offsets; // start of entry i in m_searchText; one more for the end
+    QHash<QString, int> m_byNumber; // phone number -> index in m_entries of its first entry
 };

@@ -85,7 +85,6 @@ void AddressListModel::setRows(QList<AddressRowPtr> rows, const QString &highlig
     beginResetModel();
     m_rows = std::move(rows);
     m_highlightText = highlightText;
-    m_highlightPattern = QRegularExpression(highlightText); // compiled on its first match
     m_highlightDark = dark;
     endResetModel();
 }
@@ -97,7 +96,7 @@ QString AddressListModel::nameAt(int index) const
     const AddressRow &row = *m_rows.at(index);
     if (m_highlightText.isEmpty())
         return row.name;
-    return AddressRules::highlighted(row.plainName, m_highlightText, m_highlightPattern, m_highlightDark);
+    return AddressRules::highlighted(row.plainName, m_highlightText, m_highlightDark);
 }
 
 int AddressListModel::findRow(int id, bool isStaff) const

@@ -4,7 +4,6 @@
 
 #include <QAbstractListModel>
 #include <QList>
-#include <QRegularExpression>
 
 class QCollator;
 
@@ -63,6 +62,5 @@ public:
 private:
     QList<AddressRowPtr> m_rows;
     QString m_highlightText;
-    QRegularExpression m_highlightPattern;
     bool m_highlightDark = false;
 };

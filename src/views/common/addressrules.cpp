@@ -3,7 +3,6 @@
 #include "views/common/kanatable.h"
 #include "views/common/kanatext.h"
 
-#include <QRegularExpression>
 
 const QString AddressRules::kAll = QStringLiteral("全て");
 const QString AddressRules::kContacts = QStringLiteral("社外");
@@ -57,22 +56,12 @@ bool AddressRules::matchesSearch(const DirectoryEntry &entry, const QString &tex
 
 QString AddressRules::highlighted(const QString &name, const QString &text, bool dark)
 {
-    if (text.isEmpty() || !name.contains(text, Qt::CaseInsensitive))
+    const qsizetype start = text.isEmpty() ? -1 : name.indexOf(text, 0, Qt::CaseSensitive);
+    if (start < 0)
         return name.toHtmlEscaped();
-    return highlighted(name, text, QRegularExpression(text), dark);
-}
-
-QString AddressRules::highlighted(const QString &name, const QString &text, const QRegularExpression &pattern, bool dark)
-{
-    if (text.isEmpty() || !pattern.isValid() || !name.contains(text, Qt::CaseInsensitive))
-        return name.toHtmlEscaped();
-    const QRegularExpressionMatch match = pattern.match(name);
-    if (!match.hasMatch())
-        return name.toHtmlEscaped();
-    const qsizetype start = match.capturedStart();
-    const qsizetype end = match.capturedEnd();
-    return name.left(start).toHtmlEscaped() + (dark ? kFontDark : kFontLight)
-         + name.mid(start, end - start).toHtmlEscaped() + kFontEnd + name.mid(end).toHtmlEscaped();
+    const qsizetype end = start + text.size();
+    return name.left(start).toHtmlEscaped() + (dark ? kFontDark : kFontLight) + name.mid(start, text.size()).toHtmlEscaped()
+         + kFontEnd + name.mid(end).toHtmlEscaped();
 }
 
 AddressRow AddressRules::rowFor(const DirectoryEntry &entry, const QString &shown, bool withStatusAndNumbers)

@@ -5,8 +5,6 @@
 
 #include <QString>
 
-class QRegularExpression;
-
 // How a directory entry becomes a row of a directory list, and which entries a category and a search
 // text keep. Shared by the address book and the transfer picker; pure functions, any thread.
 class AddressRules {
@@ -33,13 +31,11 @@ public:
     // the sublabel. An empty text keeps everything.
     static bool matchesSearch(const DirectoryEntry &entry, const QString &text);
 
-    // The shown name as rich text. When it contains text (ignoring case), the first match of text taken
-    // as a case-sensitive regular expression is set in the accent colour of the scheme; no match or an
-    // invalid pattern leaves it plain. Every part of the name is escaped: names come from the server
-    // and are never markup.
+    // The shown name as rich text. The first occurrence of text, taken literally and with its case
+    // (what the user typed: "." or "(" mark only themselves), is set in the accent colour of the
+    // scheme; no occurrence leaves it plain. Every part of the name is escaped: names come from the
+    // server and are never markup.
     static QString highlighted(const QString &name, const QString &text, bool dark);
-    // The same with the pattern compiled once by the caller (QRegularExpression(text)).
-    static QString highlighted(const QString &name, const QString &text, const QRegularExpression &pattern, bool dark);
 
     // The row of an entry with its shown name already made (plain or highlighted). Status and phone
     // numbers are filled only when asked for (the transfer picker shows them, the address book not).

@@ -1,6 +1,6 @@
 #include "views/main/addressview.h"
 
-#include "api/settingdata.h"
+#include "session/directory.h"
 #include "views/common/addresslistmodel.h"
 #include "views/common/addressrules.h"
 #include "views/common/departmentrows.h"
@@ -12,26 +12,32 @@
 
 const QString AddressView::kEmptyTitle = QStringLiteral("電話帳の登録がありません。");
 
-AddressView::AddressView(SettingData *settings, MainFrame *frame, QWidget *parent)
-    : QuickView(parent), m_settings(settings), m_frame(frame), m_contacts(new AddressListModel(this)),
+AddressView::AddressView(Directory *directory, MainFrame *frame, QWidget *parent)
+    : QuickView(parent), m_directory(directory), m_frame(frame), m_contacts(new AddressListModel(this)),
       m_departs(new StringListModel(this))
 {
     publish(QStringLiteral("myContacts"), m_contacts);
     publish(QStringLiteral("myDeparts"), m_departs);
     setMinimumAndInitialSize(270, 480);
     loadDocument(QStringLiteral("mAddressView"), QStringLiteral("addressview.qml"));
-    if (m_settings)
-        connect(m_settings, &SettingData::signal_get_address_result, this, &AddressView::slot_get_address_result);
+    if (m_directory)
+        connect(m_directory, &Directory::changed, this, &AddressView::slot_get_address_result);
 }
 
 void AddressView::fetch(int id, bool isStaff)
 {
-    if (!m_settings)
+    if (!m_directory)
         return;
-    if (m_settings->addressLoadState != SettingData::NotLoaded) {
+    if (m_directory->state() != Directory::State::NotLoaded) {
         slot_get_address_result();
         return;
     }
+    showLoading(id, isStaff);
+    m_directory->load();
+}
+
+void AddressView::showLoading(int id, bool isStaff)
+{
     // Members first: clearing the field below reports its text back through slot_update_searchtext,
     // which must find nothing changed (and so keep the contact to select).
     m_searchText.clear();
@@ -46,40 +52,35 @@ void AddressView::fetch(int id, bool isStaff)
     setRootProperty("search_text", QString());
     setRootProperty("darkMode", isDarkModeEnabled());
     qDebug() << "<AddressView> showprogressBar";
-    m_settings->getAddressContactList(1);
 }
 
 void AddressView::clearContacts()
 {
     m_contacts->clearRows();
-    m_book.clear();
     m_selectedId = -1;
     m_selectedIsStaff = true;
 }
 
 void AddressView::slot_get_address_result()
 {
-    if (!m_settings)
+    if (!m_directory)
         return;
-    const int status = m_settings->addressLoadState;
-    if (status == SettingData::Loading || status > SettingData::LoadFailed)
+    const Directory::State status = m_directory->state();
+    if (status == Directory::State::Loading)
         return;
-    qDebug() << "<AddressView> fetchAddressContact_status :" << status;
+    qDebug() << "<AddressView> fetchAddressContact_status :" << int(status);
     setRootProperty("showprogressBar", false);
     setRootProperty("err_title", QString());
     setRootProperty("darkMode", isDarkModeEnabled());
 
     // A failed load shows the failure and its retry even when some pages arrived: a partial
     // directory shown as if complete would hide colleagues without a word.
-    if (status == SettingData::LoadFailed) {
-        m_book.clear();
+    if (status == Directory::State::LoadFailed) {
         setRootProperty("err_string", EmptyErrorView::kFailureText);
-    } else if (m_settings->addressContactList.isEmpty()) {
-        m_book.clear();
+    } else if (!m_directory->loadedWithEntries()) {
         setRootProperty("err_title", kEmptyTitle);
         setRootProperty("err_string", QStringLiteral(" ")); // the title alone, no text
     } else {
-        m_book.load(m_settings->addressContactList);
         setRootProperty("err_string", QString());
     }
 
@@ -92,14 +93,15 @@ void AddressView::slot_get_address_result()
 void AddressView::rebuildDepartments()
 {
     const int row = DepartmentRows::fill(m_departs, {AddressRules::kAll, AddressRules::kContacts, AddressRules::kStaff},
-                                         m_book.entries(), m_categoryText);
+                                         m_directory ? m_directory->listedEntries() : DirectoryEntryList(), m_categoryText);
     if (row >= 0)
         m_categoryRow = row;
 }
 
 void AddressView::refill()
 {
-    m_contacts->setRows(m_book.rows(m_categoryText, m_searchText), m_searchText, isDarkModeEnabled());
+    m_contacts->setRows(m_directory ? m_directory->rows(m_categoryText, m_searchText) : QList<AddressRowPtr>(),
+                        m_searchText, isDarkModeEnabled());
     selectAfterRefill();
 }
 
@@ -108,9 +110,12 @@ void AddressView::selectAfterRefill()
     const int row = m_contacts->findRow(m_selectedId, m_selectedIsStaff);
     if (!root())
         return;
+    // The right pane belongs to the list shown: a load that ends while the history or the settings
+    // are shown leaves their page there.
+    const bool ownsRightPane = m_frame && m_frame->showsAddressList();
     if (row < 0) {
         setRootProperty("curID", -1);
-        if (m_frame)
+        if (ownsRightPane)
             m_frame->clearContactDetail();
         return;
     }
@@ -118,7 +123,7 @@ void AddressView::selectAfterRefill()
     QObject *list = child(QStringLiteral("listView"));
     if (list)
         QMetaObject::invokeMethod(list, "scrollToIndex", Q_ARG(QVariant, row));
-    if (m_frame)
+    if (ownsRightPane)
         m_frame->showContactDetail(m_selectedId, m_selectedIsStaff);
 }
 
@@ -164,15 +169,14 @@ void AddressView::slot_reload_contacts(int id, bool isStaff)
 
 void AddressView::reload(int id, bool isStaff)
 {
-    if (!m_settings)
+    if (!m_directory)
         return;
-    // A load already running brings fresh data; starting another now would append the pages of
-    // both loads to the one list. Its result selects the contact asked for here.
-    if (m_settings->addressLoadState == SettingData::Loading) {
+    // A load already running brings fresh data; its result selects the contact asked for here.
+    if (m_directory->state() == Directory::State::Loading) {
         m_selectedId = id;
         m_selectedIsStaff = isStaff;
         return;
     }
-    m_settings->addressLoadState = SettingData::NotLoaded;
-    fetch(id, isStaff);
+    showLoading(id, isStaff);
+    m_directory->reload();
 }

@@ -22,7 +22,7 @@ HistoryView::HistoryView(SettingData *settings, MainFrame *frame, QWidget *paren
 void HistoryView::viewWillAppear(int id)
 {
     m_selectedId = id;
-    slot_update_history_data();
+    loadFirstPage(true); // every visit to the tab shows the history afresh
 }
 
 void HistoryView::clearHistory()
@@ -34,15 +34,13 @@ void HistoryView::clearHistory()
 
 void HistoryView::slot_update_history_data()
 {
-    if (m_settings && m_settings->historyLoadState == SettingData::NotLoaded)
-        loadFirstPage();
+    if (m_settings && m_settings->historyLoadState() == SettingData::NotLoaded)
+        loadFirstPage(false);
 }
 
 void HistoryView::slot_reload_click()
 {
-    if (m_settings)
-        m_settings->historyLoadState = SettingData::NotLoaded;
-    loadFirstPage();
+    loadFirstPage(true);
 }
 
 void HistoryView::slot_reload_history()
@@ -58,7 +56,7 @@ void HistoryView::showBusy()
     setRootProperty("darkMode", isDarkModeEnabled());
 }
 
-void HistoryView::loadFirstPage()
+void HistoryView::loadFirstPage(bool fresh)
 {
     if (!m_settings)
         return;
@@ -67,7 +65,12 @@ void HistoryView::loadFirstPage()
     m_history->clearRows();
     showBusy();
     m_loading = true;
-    m_settings->getHistoryDataList(QString());
+    // A fresh load supersedes one under way (a second click, 再試行 or the reload link while it
+    // loads): only the newest load's pages reach this list.
+    if (fresh)
+        m_settings->reloadHistoryDataList();
+    else
+        m_settings->getHistoryDataList(QString());
 }
 
 void HistoryView::slot_get_nextpage_data()
@@ -84,7 +87,7 @@ void HistoryView::slot_get_nextpage_data()
 
 void HistoryView::slot_get_history_result(const QString &next_page_url)
 {
-    const int state = m_settings ? m_settings->historyLoadState : SettingData::NotLoaded;
+    const int state = m_settings ? m_settings->historyLoadState() : SettingData::NotLoaded;
     qDebug() << "<HistoryView> fetchHistory_status :" << state;
     setRootProperty("showprogressBar", false);
     setRootProperty("darkMode", isDarkModeEnabled());
@@ -92,8 +95,8 @@ void HistoryView::slot_get_history_result(const QString &next_page_url)
 
     if (state == SettingData::Loaded) {
         m_nextPageUrl = next_page_url;
-        if (!m_settings->historyDataList.isEmpty()) {
-            m_entries = m_settings->historyDataList;
+        if (!m_settings->historyDataList().isEmpty()) {
+            m_entries = m_settings->historyDataList();
         } else {
             m_entries.clear();
             setRootProperty("err_title", kEmptyTitle);

@@ -13,7 +13,8 @@ class SettingData;
 // frame's right pane, and a reload selects the same call again when it is among the loaded entries.
 //
 // GUI thread. The settings store and the frame belong to the main window and outlive this view; the
-// settings store's historyLoadState guards against a second first-page load while one runs.
+// settings store holds the pages loaded so far and drops the answers of a load that a newer first-page
+// load superseded.
 class HistoryView : public QuickView {
     Q_OBJECT
 public:
@@ -22,7 +23,7 @@ public:
 
     HistoryView(SettingData *settings, MainFrame *frame, QWidget *parent = nullptr);
 
-    // Selects the call id (-1: none) and loads the first page when the history is not loaded.
+    // Selects the call id (-1: none) and loads the first page afresh (each visit to the tab).
     void viewWillAppear(int id);
     // Empties the history list (sign-out).
     void clearHistory();
@@ -41,7 +42,8 @@ public Q_SLOTS:
     void slot_reload_history();
 
 private:
-    void loadFirstPage();
+    // fresh: whatever the history's state (superseding a load under way); else only when not loaded.
+    void loadFirstPage(bool fresh);
     void showBusy();
     void appendRows();
 

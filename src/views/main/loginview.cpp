@@ -5,6 +5,7 @@
 #include "session/callsession.h"
 #include "views/main/mainscreenhost.h"
 #include "serviceconfig.h"
+#include "session/directory.h"
 #include "storage/settingkeys.h"
 #include "views/main/addserverdialog.h"
 #include "views/main/serverlistmodel.h"
@@ -48,7 +49,7 @@ void log(const QString &text)
 } // namespace
 
 LoginView::LoginView(const MainScreenContext &context, QWidget *parent)
-    : QuickView(parent), m_context(context), m_settings(context.settings),
+    : QuickView(parent), m_context(context), m_settings(context.settings), m_directory(context.directory),
       m_logoReferenceTime(QDate(1974, 1, 1), QTime(12, 0, 0)),
       m_now([] { return QDateTime::currentDateTime(); })
 {
@@ -143,7 +144,8 @@ void LoginView::slot_login_result(QMap<QString, QString> userInfo)
         m_context.calls->reRegister();
     setRootProperty("showprogressBar", false);
     setRootProperty("showAlert", false);
-    m_settings->addressLoadState = SettingData::NotLoaded;
+    if (m_directory)
+        m_directory->clear();
     m_settings->getOutlinePhoneNumber();
     if (m_context.host) {
         m_context.host->updateMainView();

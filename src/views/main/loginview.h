@@ -8,6 +8,7 @@
 #include <QMap>
 #include <functional>
 
+class Directory;
 class SettingData;
 class ServerListModel;
 
@@ -57,6 +58,7 @@ private:
 
     MainScreenContext m_context;
     SettingData *m_settings = nullptr;
+    Directory *m_directory;
     bool m_signinPending = false;
     QDateTime m_logoReferenceTime;
     int m_logoClickCount = 0;

@@ -1,6 +1,7 @@
 #include "views/main/mainframe.h"
 
 #include "api/settingdata.h"
+#include "session/directory.h"
 #include "views/common/appearance.h"
 #include "views/calls/statusbar.h"
 #include "views/common/emptyerrorview.h"
@@ -45,8 +46,8 @@ QString splitterStateKey(const QString &name)
 } // namespace
 
 MainFrame::MainFrame(const MainScreenContext &context, QWidget *parent)
-    : QuickView(parent), m_context(context), m_settings(context.settings), m_config(context.config),
-      m_controlView(new ControlView(this, context.host, this)),
+    : QuickView(parent), m_context(context), m_settings(context.settings), m_directory(context.directory),
+      m_config(context.config), m_controlView(new ControlView(this, context.host, this)),
       m_statusBar(new StatusBar(m_settings, m_config, context.calls, this)),
       m_splitter(new QSplitter(Qt::Horizontal, this))
 {
@@ -124,10 +125,7 @@ void MainFrame::switchList(Tab tab)
     if (tab == AddressTab) {
         m_addressView->fetch(-1, true);
     } else if (tab == HistoryTab) {
-        // Every visit to the history loads its first page again.
-        if (m_settings)
-            m_settings->historyLoadState = SettingData::NotLoaded;
-        m_historyView->viewWillAppear(-1);
+        m_historyView->viewWillAppear(-1); // every visit loads the first page again
     }
     m_currentTab = tab;
 }
@@ -137,7 +135,7 @@ QWidget *MainFrame::ensureListView(Tab tab)
     switch (tab) {
     case AddressTab:
         if (!m_addressView) {
-            m_addressView = new AddressView(m_settings, this);
+            m_addressView = new AddressView(m_directory, this);
         }
         return m_addressView;
     case HistoryTab:
@@ -270,8 +268,13 @@ void MainFrame::showBlankDetail()
 
 void MainFrame::clearContactDetail()
 {
-    if (m_currentListName == QLatin1String(listName(AddressTab)))
+    if (showsAddressList())
         showBlankDetail();
+}
+
+bool MainFrame::showsAddressList() const
+{
+    return m_currentListName == QLatin1String(listName(AddressTab));
 }
 
 void MainFrame::resetLists()
@@ -280,6 +283,8 @@ void MainFrame::resetLists()
         m_addressView->clearContacts();
     if (m_historyView)
         m_historyView->clearHistory();
+    if (m_directory)
+        m_directory->clear();
     m_statusBar->hideOnlineStatusView();
 }
 

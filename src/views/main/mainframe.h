@@ -10,6 +10,7 @@ class AddressView;
 class AudioSettingView;
 class ControlView;
 class DetailPane;
+class Directory;
 class EmptyErrorView;
 class HistoryView;
 class QSettings;
@@ -56,8 +57,11 @@ public:
     void showBlankDetail();
     // The blank page, but only while the address list is shown (its selected contact is gone).
     void clearContactDetail();
+    // Whether the address list is the list shown (its selection owns the right pane).
+    bool showsAddressList() const;
 
-    // Sign-out: empties the address and history lists and hides the online status picker.
+    // Sign-out: empties the address and history lists, forgets the directory and hides the online
+    // status picker.
     void resetLists();
     int currentTab() const { return m_currentTab; }
     // "addressView", "historyView", "settingView"; empty before the first switch.
@@ -95,6 +99,7 @@ private:
 
     MainScreenContext m_context;
     SettingData *m_settings = nullptr;
+    Directory *m_directory = nullptr;
     QSettings *m_config = nullptr;
     ControlView *m_controlView;
     StatusBar *m_statusBar;

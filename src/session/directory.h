@@ -1,0 +1,62 @@
+#pragma once
+
+#include "api/directoryentry.h"
+#include "api/settingdata.h"
+#include "views/common/addressbook.h"
+
+#include <QObject>
+
+// The company directory of the signed-in account, held once for every screen that shows or searches
+// it: the address book, the transfer picker and the dialer's name lookup. It owns the entries, their
+// load state and the one prepared AddressBook (kana headings, search text, collation order), made
+// once per load.
+//
+// SettingData does the requests and hands each load's entries and outcome over; only this class
+// changes the state. Screens read it and follow changed() and loadStateChanged(); they ask for a
+// load (load(): only when nothing is held yet) or, where the user asks for fresh data, a reload.
+//
+// GUI thread: created by the main window, which owns it and the settings store; it outlives the
+// screens that hold a pointer to it.
+class Directory : public QObject {
+    Q_OBJECT
+public:
+    using State = SettingData::LoadState;
+
+    explicit Directory(SettingData *settings, QObject *parent = nullptr);
+
+    State state() const { return m_state; }
+    // The entries of the last load in server order (also the pages received before a failure).
+    const DirectoryEntryList &entries() const { return m_book.entries(); }
+    // The entries prepared for the lists; status and numbers are in the rows (the picker shows them).
+    const AddressBook &book() const { return m_book; }
+    // Loaded and not empty: what the lists show. The pages of a failed load stay (the dialer still
+    // names their numbers), but a list shows the failure instead of a part as if it were the whole.
+    bool loadedWithEntries() const { return m_state == State::Loaded && !m_book.isEmpty(); }
+    // What a list shows: the entries (for its department rows) and the rows of a category and search
+    // text (AddressBook::rows); nothing unless loadedWithEntries().
+    DirectoryEntryList listedEntries() const;
+    QList<AddressRowPtr> rows(const QString &category, const QString &searchText) const;
+    // The first entry in server order that lists exactly this number; null when none does.
+    const DirectoryEntry *entryWithNumber(const QString &number) const;
+
+    // Loads the directory when none is held (state NotLoaded); otherwise the held one stands.
+    void load();
+    // Loads it afresh (the user asked: reload, 再試行, the reload link). A load under way already
+    // brings fresh data and is left to finish.
+    void reload();
+    // Forgets the entries (sign-in of an account, sign-out); a load under way is dropped.
+    void clear();
+
+Q_SIGNALS:
+    // The entries or the outcome changed: a load ended, or clear().
+    void changed();
+    void loadStateChanged(Directory::State state);
+
+private:
+    void slot_get_address_result(const DirectoryEntryList &entries, SettingData::LoadState outcome);
+    void setState(State state);
+
+    SettingData *m_settings;
+    AddressBook m_book{true};
+    State m_state = State::NotLoaded;
+};
