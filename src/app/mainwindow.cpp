@@ -249,6 +249,7 @@ MainScreenContext MainWindow::screenContext()
     context.config = m_config;
     context.calls = m_calls;
     context.engine = m_engineSettings;
+    context.directory = m_directory;
     context.host = this;
     context.pageLinks = this;
     return context;

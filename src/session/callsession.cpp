@@ -13,7 +13,7 @@ CallSession::CallSession(SipPhone *phone, QObject *parent) : QObject(parent), m_
 {
     if (!phone)
         return;
-    connect(phone, &SipPhone::signal_callEvent, this, &CallSession::onCallEvent);
+    connect(phone, &SipPhone::signal_callEvent, this, &CallSession::apply);
     connect(phone, &SipPhone::signal_blindTransferResult, this, &CallSession::onBlindTransferResult);
     connect(phone, &SipPhone::signal_call_incoming, this, &CallSession::callIncoming);
     connect(phone, &SipPhone::signal_call_outcoming, this, &CallSession::callOutgoing);
@@ -65,7 +65,7 @@ void CallSession::take(Call &call, const CallEvent &event)
         call.startedAt = QDateTime::currentDateTime();
 }
 
-void CallSession::onCallEvent(const CallEvent &event)
+void CallSession::apply(const CallEvent &event)
 {
     switch (event.kind) {
     case CallEvent::Kind::Transfer:

@@ -45,6 +45,10 @@ public:
 
     explicit CallSession(SipPhone *phone, QObject *parent = nullptr);
 
+    // Takes in one of the engine's events (connected to SipPhone::signal_callEvent). A test may feed
+    // events of its own to a session without an engine, to drive the screens in-process.
+    void apply(const CallEvent &event);
+
     const Call &current() const { return m_current; }
     const Call &consultation() const { return m_consultation; }
     Transfer transfer() const { return m_transfer; }
@@ -111,7 +115,6 @@ Q_SIGNALS:
     void registrationChanged(int state, const QString &userId);
 
 private:
-    void onCallEvent(const CallEvent &event);
     void onTransferReport(const CallEvent &event);
     void onBlindTransferResult(bool sent);
     static void take(Call &call, const CallEvent &event);
