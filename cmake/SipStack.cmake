@@ -5,9 +5,11 @@
 # exploit (cmake/sip-stack-patches/ has each fix and its reason): a header line that starts with a
 # byte no header name has leaves a freed message in the channel, and the next datagram of any sender
 # crashes the engine thread; a NUL among the headers or a Content-Length beyond the datagram makes the
-# channel wait for bytes that never come, swallowing that sender's following requests. The fixes are in
-# static functions of the library, out of reach of the functions the program replaces at link time
-# (src/sip/sipstackpatches.cpp), so the library is rebuilt:
+# channel wait for bytes that never come, swallowing that sender's following requests; its socket's
+# receive buffer, left at the kernel's default, held three datagrams of 63 KB, so that a burst of large
+# datagrams made the kernel drop every other host's requests that came while the engine parsed. The
+# fixes are in static functions of the library, out of reach of the functions the program replaces at
+# link time (src/sip/sipstackpatches.cpp), so the library is rebuilt:
 # - the same source release as the installed libbellesip1 with Debian's patch series, then ours
 #   (cmake/sip-stack-patches/series, in order), configured as Debian configures it;
 # - the library keeps its name and its whole interface, so Debian's liblinphone binds to it unchanged;
