@@ -15,7 +15,7 @@ QString s_sipLibraryVersion;
 } // namespace
 
 AboutView::AboutView(const MainScreenContext &context, QWidget *parent)
-    : QuickView(parent), m_context(context), m_settings(context.settings)
+    : QuickView(parent), m_context(context)
 {
     setMinimumAndInitialSize(270, 480);
     loadDocument(QStringLiteral("mAboutView"), QStringLiteral("aboutView.qml"));
@@ -40,7 +40,7 @@ void AboutView::viewWillAppear()
                 setRootProperty("linphone_version", version);
             });
     }
-    const QString address = m_settings ? m_settings->getAccounts().value(SettingKeys::serverAddr) : QString();
+    const QString address = m_context.settings ? m_context.settings->getAccounts().value(SettingKeys::serverAddr) : QString();
     if (address == QString::fromUtf8(ServiceConfig::kDefaultServerAddr)) {
         setRootProperty("showServerFlag", false);
     } else {

@@ -20,5 +20,4 @@ public Q_SLOTS:
 
 private:
     MainScreenContext m_context;
-    SettingData *m_settings = nullptr;
 };

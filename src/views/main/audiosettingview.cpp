@@ -13,7 +13,7 @@ constexpr int kDefaultGain = 5;
 } // namespace
 
 AudioSettingView::AudioSettingView(const MainScreenContext &context, QWidget *parent)
-    : QuickView(parent), m_context(context), m_settings(context.settings)
+    : QuickView(parent), m_context(context)
 {
     m_playback = new StringListModel(this);
     m_ringback = new StringListModel(this);
@@ -44,7 +44,7 @@ void AudioSettingView::slot_audio_device_list_changed()
 
 void AudioSettingView::refresh()
 {
-    if (!root() || !m_settings)
+    if (!root() || !m_context.settings)
         return;
     if (!m_context.engine) {
         showDevices({});
@@ -57,11 +57,11 @@ void AudioSettingView::refresh()
 
 void AudioSettingView::showDevices(const QMap<QString, QStringList> &lists)
 {
-    if (!root() || !m_settings)
+    if (!root() || !m_context.settings)
         return;
     const QString defaultInput = DefaultAudioDevice::defaultInputDeviceName();
     const QString defaultOutput = DefaultAudioDevice::defaultOutputDeviceName();
-    const SettingsMap devices = m_settings->getDevices();
+    const SettingsMap devices = m_context.settings->getDevices();
     const QString preferPlayback = devices.value(SettingKeys::preferPlayback);
     const QString preferRingback = devices.value(SettingKeys::preferRingback);
     const QString preferCapture = devices.value(SettingKeys::preferCapture);
@@ -143,9 +143,9 @@ void AudioSettingView::slot_capture_combox_changedValue(int Idx)
 void AudioSettingView::choose(StringListModel *model, int row, int systemRow, const QString &preferKey,
                               const QString &deviceKey)
 {
-    if (!m_settings || row < 0 || row >= model->rowCount())
+    if (!m_context.settings || row < 0 || row >= model->rowCount())
         return;
-    SettingsMap devices = m_settings->getDevices();
+    SettingsMap devices = m_context.settings->getDevices();
     if (row == 0) {
         devices[preferKey] = QString();
         devices[deviceKey] = model->nameAt(systemRow); // empty when the system device is not listed
@@ -153,7 +153,7 @@ void AudioSettingView::choose(StringListModel *model, int row, int systemRow, co
         devices[preferKey] = model->nameAt(row);
         devices[deviceKey] = model->nameAt(row);
     }
-    m_settings->save_devices(devices);
+    m_context.settings->save_devices(devices);
     applyDevices();
     if (m_context.host)
         m_context.host->audioDevicesChosen();
@@ -161,11 +161,11 @@ void AudioSettingView::choose(StringListModel *model, int row, int systemRow, co
 
 void AudioSettingView::slot_micgain_changedValue(int value)
 {
-    if (!m_settings)
+    if (!m_context.settings)
         return;
-    SettingsMap devices = m_settings->getDevices();
+    SettingsMap devices = m_context.settings->getDevices();
     devices[SettingKeys::captureGain] = QString::number(value);
-    m_settings->save_devices(devices);
+    m_context.settings->save_devices(devices);
     applyDevices();
 }
 

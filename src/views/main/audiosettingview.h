@@ -45,7 +45,6 @@ private:
     void applyDevices();
 
     MainScreenContext m_context;
-    SettingData *m_settings = nullptr;
     StringListModel *m_playback;
     StringListModel *m_ringback;
     StringListModel *m_capture;

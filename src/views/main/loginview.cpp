@@ -49,17 +49,17 @@ void log(const QString &text)
 } // namespace
 
 LoginView::LoginView(const MainScreenContext &context, QWidget *parent)
-    : QuickView(parent), m_context(context), m_settings(context.settings), m_directory(context.directory),
+    : QuickView(parent), m_context(context),
       m_logoReferenceTime(QDate(1974, 1, 1), QTime(12, 0, 0)),
       m_now([] { return QDateTime::currentDateTime(); })
 {
     m_serverModel = new ServerListModel(this);
     publish(QStringLiteral("myServerList"), m_serverModel);
     loadDocument(QStringLiteral("mLoginView"), QStringLiteral("loginView.qml"));
-    if (m_settings) {
-        m_servers = ServerList::load(m_settings->getAccounts());
-        connect(m_settings, &SettingData::signal_login_result, this, &LoginView::slot_login_result);
-        connect(m_settings, &SettingData::signal_login_cancel, this, &LoginView::slot_login_cancel);
+    if (m_context.settings) {
+        m_servers = ServerList::load(m_context.settings->getAccounts());
+        connect(m_context.settings, &SettingData::signal_login_result, this, &LoginView::slot_login_result);
+        connect(m_context.settings, &SettingData::signal_login_cancel, this, &LoginView::slot_login_cancel);
     }
 }
 
@@ -76,10 +76,10 @@ void LoginView::slot_update_ui_appearance(bool bDark)
 
 void LoginView::viewWillAppear()
 {
-    if (!root() || !m_settings)
+    if (!root() || !m_context.settings)
         return;
     m_serverModel->clearRows();
-    const SettingsMap accounts = m_settings->getAccounts();
+    const SettingsMap accounts = m_context.settings->getAccounts();
     if (accounts.value(SettingKeys::signinType) == kManual) {
         if (QObject *email = child(QStringLiteral("emailText")))
             email->setProperty("text", accounts.value(SettingKeys::accountEmail));
@@ -94,7 +94,7 @@ void LoginView::viewWillAppear()
 
 void LoginView::slot_loginbutton_click()
 {
-    if (!m_settings || rootProperty("showprogressBar").toBool())
+    if (!m_context.settings || rootProperty("showprogressBar").toBool())
         return; // an e-mail sign-in is running
     QObject *emailField = child(QStringLiteral("emailText"));
     QObject *passwordField = child(QStringLiteral("pwText"));
@@ -110,26 +110,26 @@ void LoginView::slot_loginbutton_click()
         showBox(QMessageBox::Warning, Texts::passwordRequired);
         return;
     }
-    SettingsMap accounts = m_settings->getAccounts();
+    SettingsMap accounts = m_context.settings->getAccounts();
     accounts[SettingKeys::accountEmail] = email;
     accounts[SettingKeys::accountPassword] = password;
-    m_settings->save_accounts(accounts);
+    m_context.settings->save_accounts(accounts);
     setRootProperty("showprogressBar", true);
     m_signinPending = true;
-    m_settings->registerAccount(false);
+    m_context.settings->registerAccount(false);
 }
 
 void LoginView::slot_login_result(QMap<QString, QString> userInfo)
 {
-    if (!m_signinPending || !m_settings)
+    if (!m_signinPending || !m_context.settings)
         return;
     m_signinPending = false;
     const QString message = userInfo.value(QStringLiteral("message"));
     const QString type = userInfo.value(QStringLiteral("type"));
-    SettingsMap accounts = m_settings->getAccounts();
+    SettingsMap accounts = m_context.settings->getAccounts();
     if (userInfo.value(QStringLiteral("success")) != kTrue) {
         accounts[SettingKeys::accountLogin] = QStringLiteral("false");
-        m_settings->save_accounts(accounts);
+        m_context.settings->save_accounts(accounts);
         setRootProperty("showprogressBar", false);
         setRootProperty("showAlert", false);
         showBox(QMessageBox::Critical, Texts::loginFailed + message);
@@ -139,14 +139,14 @@ void LoginView::slot_login_result(QMap<QString, QString> userInfo)
     }
     accounts[SettingKeys::accountLogin] = kTrue;
     accounts[SettingKeys::signinType] = type;
-    m_settings->save_accounts(accounts);
+    m_context.settings->save_accounts(accounts);
     if (m_context.calls)
         m_context.calls->reRegister();
     setRootProperty("showprogressBar", false);
     setRootProperty("showAlert", false);
-    if (m_directory)
-        m_directory->clear();
-    m_settings->getOutlinePhoneNumber();
+    if (m_context.directory)
+        m_context.directory->clear();
+    m_context.settings->getOutlinePhoneNumber();
     if (m_context.host) {
         m_context.host->updateMainView();
         m_context.host->bringToFront();
@@ -166,28 +166,28 @@ void LoginView::slot_login_cancel()
 
 void LoginView::slot_googlebutton_click()
 {
-    if (!m_settings)
+    if (!m_context.settings)
         return;
     m_signinPending = true;
     setRootProperty("showAlert", true);
-    m_settings->onGoogleSignin();
+    m_context.settings->onGoogleSignin();
 }
 
 void LoginView::slot_applebutton_click()
 {
-    if (!m_settings)
+    if (!m_context.settings)
         return;
     m_signinPending = true;
-    m_settings->onAppleSignin();
+    m_context.settings->onAppleSignin();
 }
 
 void LoginView::slot_microsoftbutton_click()
 {
-    if (!m_settings)
+    if (!m_context.settings)
         return;
     m_signinPending = true;
     setRootProperty("showAlert", true);
-    m_settings->onMicrosoftSignin();
+    m_context.settings->onMicrosoftSignin();
 }
 
 void LoginView::slot_alert_cancel_click()
@@ -240,12 +240,12 @@ void LoginView::slot_didselect_server(QString name, QString address)
         setRootProperty("deleteServerMode", false);
         rebuildServerRows();
         saveServerList();
-    } else if (m_settings) {
-        SettingsMap accounts = m_settings->getAccounts();
+    } else if (m_context.settings) {
+        SettingsMap accounts = m_context.settings->getAccounts();
         accounts[SettingKeys::serverAddr] = address;
-        m_settings->save_accounts(accounts);
+        m_context.settings->save_accounts(accounts);
         setRootProperty("showServerSelect", false);
-        updateServerLabel(m_settings->getAccounts().value(SettingKeys::serverAddr));
+        updateServerLabel(m_context.settings->getAccounts().value(SettingKeys::serverAddr));
     }
 }
 
@@ -283,9 +283,9 @@ void LoginView::rebuildServerRows()
 
 void LoginView::saveServerList()
 {
-    if (!m_settings)
+    if (!m_context.settings)
         return;
-    SettingsMap accounts = m_settings->getAccounts();
+    SettingsMap accounts = m_context.settings->getAccounts();
     ServerList::store(m_servers, accounts);
-    m_settings->save_accounts(accounts);
+    m_context.settings->save_accounts(accounts);
 }

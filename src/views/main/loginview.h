@@ -57,8 +57,6 @@ private:
     void addServer();
 
     MainScreenContext m_context;
-    SettingData *m_settings = nullptr;
-    Directory *m_directory;
     bool m_signinPending = false;
     QDateTime m_logoReferenceTime;
     int m_logoClickCount = 0;

@@ -46,9 +46,8 @@ QString splitterStateKey(const QString &name)
 } // namespace
 
 MainFrame::MainFrame(const MainScreenContext &context, QWidget *parent)
-    : QuickView(parent), m_context(context), m_settings(context.settings), m_directory(context.directory),
-      m_config(context.config), m_controlView(new ControlView(this, context.host, this)),
-      m_statusBar(new StatusBar(m_settings, m_config, context.calls, this)),
+    : QuickView(parent), m_context(context), m_controlView(new ControlView(this, context.host, this)),
+      m_statusBar(new StatusBar(m_context.settings, m_context.config, context.calls, this)),
       m_splitter(new QSplitter(Qt::Horizontal, this))
 {
     m_splitter->setStyleSheet(QString::fromLatin1(kSplitterLight));
@@ -135,12 +134,12 @@ QWidget *MainFrame::ensureListView(Tab tab)
     switch (tab) {
     case AddressTab:
         if (!m_addressView) {
-            m_addressView = new AddressView(m_directory, this);
+            m_addressView = new AddressView(m_context.directory, this);
         }
         return m_addressView;
     case HistoryTab:
         if (!m_historyView) {
-            m_historyView = new HistoryView(m_settings, this);
+            m_historyView = new HistoryView(m_context.settings, this);
         }
         return m_historyView;
     case SettingTab:
@@ -164,16 +163,16 @@ QWidget *MainFrame::ensureBlankPage()
 
 void MainFrame::saveSplitterState()
 {
-    if (m_currentListName.isEmpty() || !m_config)
+    if (m_currentListName.isEmpty() || !m_context.config)
         return;
-    m_config->setValue(splitterStateKey(m_currentListName), m_splitter->saveState());
-    m_config->sync();
+    m_context.config->setValue(splitterStateKey(m_currentListName), m_splitter->saveState());
+    m_context.config->sync();
 }
 
 void MainFrame::restoreSplitterState()
 {
     const QByteArray state =
-        m_config ? m_config->value(splitterStateKey(m_currentListName)).toByteArray() : QByteArray();
+        m_context.config ? m_context.config->value(splitterStateKey(m_currentListName)).toByteArray() : QByteArray();
     if (state.isEmpty())
         m_splitter->setSizes({kPaneWidth, kPaneWidth});
     else
@@ -211,7 +210,7 @@ void MainFrame::showDetail(DetailPane *&pane, DetailPane *(WebPages::*make)(Sett
             broadcastAppearance();
             return;
         }
-        pane = (pages->*make)(m_settings, m_context.pageLinks);
+        pane = (pages->*make)(m_context.settings, m_context.pageLinks);
         followAppearance(pane);
     }
     showInRightPane(pane);
@@ -283,8 +282,8 @@ void MainFrame::resetLists()
         m_addressView->clearContacts();
     if (m_historyView)
         m_historyView->clearHistory();
-    if (m_directory)
-        m_directory->clear();
+    if (m_context.directory)
+        m_context.directory->clear();
     m_statusBar->hideOnlineStatusView();
 }
 

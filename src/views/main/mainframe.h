@@ -98,9 +98,6 @@ private:
     void restoreSplitterState();
 
     MainScreenContext m_context;
-    SettingData *m_settings = nullptr;
-    Directory *m_directory = nullptr;
-    QSettings *m_config = nullptr;
     ControlView *m_controlView;
     StatusBar *m_statusBar;
     QSplitter *m_splitter;

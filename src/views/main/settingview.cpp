@@ -8,7 +8,7 @@
 
 
 SettingView::SettingView(const MainScreenContext &context, MainFrame *frame, QWidget *parent)
-    : QuickView(parent), m_context(context), m_frame(frame), m_settings(context.settings)
+    : QuickView(parent), m_context(context), m_frame(frame)
 {
     setMinimumAndInitialSize(270, 480);
     loadDocument(QStringLiteral("mSettingView"), QStringLiteral("settingView.qml"));
@@ -16,9 +16,9 @@ SettingView::SettingView(const MainScreenContext &context, MainFrame *frame, QWi
 
 void SettingView::viewWillAppear()
 {
-    if (!root() || !m_settings)
+    if (!root() || !m_context.settings)
         return;
-    const SettingsMap accounts = m_settings->getAccounts();
+    const SettingsMap accounts = m_context.settings->getAccounts();
     const QString type = accounts.value(SettingKeys::signinType);
     setRootProperty("loginType", type == QLatin1String("Manual") ? QStringLiteral("メールアドレス") : type);
     // The account name by sign-in type; other types leave the row's name as it is.
@@ -28,7 +28,7 @@ void SettingView::viewWillAppear()
                                                  {QStringLiteral("Microsoft"), SettingKeys::microsoftUserName}};
     if (nameKeys.contains(type))
         setRootProperty("loginName", accounts.value(nameKeys.value(type)));
-    setRootProperty("debugMode", m_settings->getOthers().value(SettingKeys::debugModel) == QLatin1String("1"));
+    setRootProperty("debugMode", m_context.settings->getOthers().value(SettingKeys::debugModel) == QLatin1String("1"));
 }
 
 void SettingView::slot_update_ui_appearance(bool bDark)
@@ -71,14 +71,14 @@ void SettingView::slot_mediasetting_click()
 void SettingView::slot_debugbutton_click(bool cehcked)
 {
     const QString value = cehcked ? QStringLiteral("1") : QStringLiteral("0");
-    if (m_settings) {
-        SettingsMap others = m_settings->getOthers();
+    if (m_context.settings) {
+        SettingsMap others = m_context.settings->getOthers();
         // Anything but "1" (also no value yet, before the first switch) is off: a click on the row
         // that leaves the switch as it is changes nothing.
         const bool wasOn = others.value(SettingKeys::debugModel) == QLatin1String("1");
         if (wasOn != cehcked) {
             others[SettingKeys::debugModel] = value;
-            m_settings->save_others(others);
+            m_context.settings->save_others(others);
             if (m_context.engine)
                 m_context.engine->applyCoreLog();
         }

@@ -29,5 +29,4 @@ public Q_SLOTS:
 private:
     MainScreenContext m_context;
     MainFrame *m_frame;
-    SettingData *m_settings = nullptr;
 };
