@@ -22,6 +22,9 @@
 namespace {
 
 constexpr int kSenders = 4;
+// How long the engine is left without datagrams before its memory is read: longer than the 10 s after
+// which jemalloc hands idle pages back.
+constexpr int kSettleMs = 15000;
 
 int loopbackSocket(quint16 *port)
 {
@@ -125,6 +128,24 @@ double MutationCampaign::hostResidentMiB() const
     return m_host ? residentMiB(m_host->pid()) : 0;
 }
 
+double MutationCampaign::settledHostResidentMiB()
+{
+    // A hostile datagram of 60 kB costs the stack's parser tens of MB for the few milliseconds it
+    // takes (a lexer token for every character: 40 MB at the peak in a heap profile of these rounds);
+    // the allocator keeps such freed pages for a while (jemalloc, the program's, hands them back about
+    // 10 s after they fell idle). Memory compared straight
+    // after the last datagram would count whichever peak came last: the engine's own memory is what
+    // it still holds once the allocator has caught up. Answers keep being read meanwhile. Only a run
+    // held to a limit waits (the bounded campaign in the test command prints its figures as read).
+    if (m_options.maxGrowthMiB < 0)
+        return hostResidentMiB();
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < kSettleMs && hostAlive())
+        drain(100);
+    return hostResidentMiB();
+}
+
 void MutationCampaign::send(int socket, const QByteArray &bytes)
 {
     sockaddr_in engine{};
@@ -202,6 +223,8 @@ int MutationCampaign::run()
     }
     figure("[sip mutation] seed %llu, rounds %lld to %lld, a check every %d rounds", m_options.seed,
            m_options.firstRound, m_options.firstRound + m_options.rounds - 1, m_options.checkEvery);
+    figure("[sip mutation] the engine's allocator: %s",
+           mappedFiles(m_host->pid()).contains("libjemalloc") ? "jemalloc, as the program's" : "the C library's");
 
     // The engine's memory is compared from the end of the first tenth of the rounds on: by then the
     // stack's caches and the channels it keeps for a minute have reached their steady size.
@@ -238,7 +261,7 @@ int MutationCampaign::run()
         m_windowOperations.clear();
         windowStart = index + 1;
         if (!warmedUp && index + 1 - m_options.firstRound >= warmUp) {
-            residentAfterWarmUp = hostResidentMiB();
+            residentAfterWarmUp = settledHostResidentMiB();
             warmedUp = true;
         }
         if ((index + 1 - m_options.firstRound) % 100000 == 0)
@@ -256,12 +279,14 @@ int MutationCampaign::run()
     const bool callRang = caller.start() && m_host->waitForOutput(rang, 15000);
     caller.waitForFinished(20000);
     const QString final = callRang ? check(m_options.answerTimeoutMs) : QStringLiteral("the call through kamailio did not ring");
-    const double residentEnd = hostResidentMiB();
+    const double residentEnd = settledHostResidentMiB();
     figure("[sip mutation] seed %llu: %lld rounds, %lld mutated datagrams, %lld datagrams in all (follow-ups and "
            "probes included) in %.1f s (%.0f/s)",
            m_options.seed, m_options.rounds, mutated, m_datagrams, seconds, m_datagrams / std::max(0.001, seconds));
-    figure("[sip mutation] engine resident memory: %.1f MiB after %lld warm-up rounds, %.1f MiB at the end (%+.2f MiB)",
-           residentAfterWarmUp, warmUp, residentEnd, residentEnd - residentAfterWarmUp);
+    const QByteArray settled = m_options.maxGrowthMiB < 0 ? QByteArray()
+                                                          : ", each read after " + QByteArray::number(kSettleMs / 1000) + " s without datagrams";
+    figure("[sip mutation] engine resident memory: %.1f MiB after %lld warm-up rounds, %.1f MiB at the end (%+.2f MiB)%s",
+           residentAfterWarmUp, warmUp, residentEnd, residentEnd - residentAfterWarmUp, settled.constData());
     if (!final.isEmpty()) {
         report(final, end, end);
         return 1;

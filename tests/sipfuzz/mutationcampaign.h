@@ -60,6 +60,9 @@ private:
     bool hostAlive() const;
     QByteArray probe(int socket);
     double hostResidentMiB() const;
+    // The engine's resident memory once it has been left alone long enough for its allocator to hand
+    // back the pages of a passing peak (see the definition).
+    double settledHostResidentMiB();
 
     // Replays the sequence on a fresh engine: true when it fails (crash, report, unanswered socket).
     bool failsOnFreshEngine(const QList<Sent> &sequence);
