@@ -1,5 +1,6 @@
 #include "app/client.h"
 
+#include <QElapsedTimer>
 #include <QLocalSocket>
 
 Client::Client(QObject *parent) : QObject(parent), m_socket(new QLocalSocket(this)) {}
@@ -15,11 +16,21 @@ bool Client::connectToServer(const QString &name, int timeoutMs)
     return m_socket->waitForConnected(timeoutMs);
 }
 
-void Client::send(const QString &text, int timeoutMs)
+bool Client::send(const QString &text, int timeoutMs)
 {
-    m_socket->write(text.toUtf8());
+    const QByteArray bytes = text.toUtf8();
+    if (m_socket->write(bytes) != bytes.size())
+        return false;
     m_socket->flush();
-    if (m_socket->bytesAvailable() == 0)
-        m_socket->waitForReadyRead(timeoutMs);
-    m_socket->readAll(); // the answer is "OK"; nothing depends on it
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray answer = m_socket->readAll();
+    // The answer may come in pieces; a closed connection or the time-out ends the wait.
+    while (answer.size() < 2) {
+        const qint64 left = timeoutMs - timer.elapsed();
+        if (left <= 0 || !m_socket->waitForReadyRead(int(left)))
+            break;
+        answer += m_socket->readAll();
+    }
+    return answer.startsWith("OK");
 }

@@ -14,8 +14,10 @@ public:
 
     // Waits at most timeoutMs for the connection.
     bool connectToServer(const QString &name, int timeoutMs = 30000);
-    // Writes the text as UTF-8 and waits at most timeoutMs for the answer, which is read and dropped.
-    void send(const QString &text, int timeoutMs = 30000);
+    // Writes the text as UTF-8 and waits at most timeoutMs for the answer. True when the running
+    // instance answered "OK" (it has the text); false when the text could not be written, the
+    // connection closed or no answer came in time.
+    bool send(const QString &text, int timeoutMs = 30000);
 
 private:
     QLocalSocket *m_socket;

@@ -42,6 +42,9 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QUrl>
+#include <utility>
+
+#include <linphone/core.h>
 
 namespace {
 MainWindow *g_mainWindow = nullptr;
@@ -95,6 +98,11 @@ MainWindow::MainWindow(Logger *logger, QWidget *parent) : QMainWindow(parent), m
     connect(m_calls, &CallSession::callOutgoing, this, &MainWindow::slot_call_outcoming);
     connect(m_calls, &CallSession::consultationStarted, this, &MainWindow::showTransferPage);
     connect(m_calls, &CallSession::transferSucceeded, this, &MainWindow::showTransferDone);
+    // A link kept from the start waits for the registration that follows the sign-in.
+    connect(m_calls, &CallSession::registrationChanged, this, &MainWindow::tryStartLink);
+    m_startLinkTimer = new QTimer(this);
+    m_startLinkTimer->setSingleShot(true);
+    connect(m_startLinkTimer, &QTimer::timeout, this, &MainWindow::dropStartLink);
     // The headset's call button and the media keys follow the engine's calls and act through the
     // in-call page's buttons.
     m_mediaKeys = new MprisCallKeys(this);
@@ -174,7 +182,10 @@ void MainWindow::createTrayIcon()
     m_trayMenu = new QMenu(this);
     m_trayMenu->addAction(m_openAction);
     m_trayMenu->addAction(m_exitAction);
-    m_trayIcon = new QSystemTrayIcon(QIcon(QStringLiteral(":/images/zezadaradezed.ico")), this);
+    // The icon theme's program icon (the package installs it), so that the tray draws it at its own
+    // size and in the desktop's style; the built-in image where the theme has none.
+    m_trayIcon = new QSystemTrayIcon(
+        QIcon::fromTheme(QLatin1String(kIconName), QIcon(QStringLiteral(":/images/zezadaradezed.ico"))), this);
     m_trayIcon->setToolTip(QStringLiteral("RedavUV"));
     m_trayIcon->setContextMenu(m_trayMenu);
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::slot_system_tray_icon_clicked);
@@ -240,6 +251,7 @@ void MainWindow::updateMainView()
         m_mainFrame->showAddressList();
     }
     applyScreenSize(m_screenName, minimum, fallback);
+    tryStartLink();
 }
 
 MainScreenContext MainWindow::screenContext()
@@ -499,6 +511,56 @@ void MainWindow::bringToFront()
     raise();
 }
 
+// ---- the first start's link ------------------------------------------------------------------------------
+
+QString MainWindow::startLinkDroppedText()
+{
+    return QStringLiteral("起動時に受け取ったリンク「%1」は、%2秒以内にサインインと電話回線の登録が"
+                          "完了しなかったため、実行しませんでした。サインインの後、もう一度リンクを開いてください。");
+}
+
+void MainWindow::keepStartLink(const QString &text, std::chrono::milliseconds wait)
+{
+    if (text.isEmpty())
+        return;
+    m_startLink = text;
+    writeLog(QStringLiteral("[MainWindow] start link kept until signed in and registered: ") + text);
+    m_startLinkTimer->start(wait);
+    // Already signed in and registered (a start link given to a window opened later): at once, but
+    // from the event loop, as a hand-over would arrive.
+    QTimer::singleShot(0, this, &MainWindow::tryStartLink);
+}
+
+void MainWindow::tryStartLink()
+{
+    if (m_startLink.isEmpty())
+        return;
+    if (m_settings->getAccounts().value(SettingKeys::accountLogin) != QLatin1String("true") ||
+        m_calls->registrationState() != LinphoneRegistrationOk)
+        return;
+    const QString text = std::exchange(m_startLink, QString());
+    m_startLinkTimer->stop();
+    writeLog(QStringLiteral("[MainWindow] start link carried out: ") + text);
+    redavUVClineProtocol(text);
+}
+
+void MainWindow::dropStartLink()
+{
+    if (m_startLink.isEmpty())
+        return;
+    const QString text = std::exchange(m_startLink, QString());
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(m_startLinkTimer->intervalAsDuration()).count();
+    writeLog(QStringLiteral("[MainWindow] start link dropped, not signed in and registered within %1 s: ").arg(seconds) +
+             text);
+    // Not waited for: the program goes on (the user may be signing in right now).
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("確認"),
+                                startLinkDroppedText().arg(text).arg(seconds), QMessageBox::Ok, this);
+    box->setTextFormat(Qt::PlainText); // the link comes from outside
+    box->setWindowIcon(QIcon(QStringLiteral(":/images/zezadaradezed.ico")));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
 void MainWindow::redavUVClineProtocol(const QString &text)
 {
     qDebug() << "[redavUVClineProtocol] paramsString: " << text;
@@ -690,11 +752,47 @@ void MainWindow::contextMenuEvent(QContextMenuEvent *event)
     m_contextMenu->exec(QCursor::pos());
 }
 
+bool MainWindow::hasSystemTray()
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void MainWindow::showAtStart(bool background)
+{
+    if (!background) {
+        show();
+        return;
+    }
+    if (hasSystemTray()) {
+        writeLog(QStringLiteral("[MainWindow] started in the background: in the tray"));
+        return;
+    }
+    writeLog(QStringLiteral("[MainWindow] started in the background: no system tray, minimised"));
+    showMinimized();
+}
+
+void MainWindow::endForTermination()
+{
+    m_closing = true;
+    QApplication::quit();
+}
+
+void MainWindow::requestExit()
+{
+    slot_right_menu_exit_clicked();
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (!m_closing) {
-        hide(); // to the tray
         event->ignore();
+        if (hasSystemTray()) {
+            hide(); // to the tray
+            return;
+        }
+        // No tray to bring the window back from (a default GNOME desktop): it stays on the taskbar.
+        writeLog(QStringLiteral("[MainWindow] no system tray: the window is minimised, not hidden"));
+        showMinimized();
         return;
     }
     qDebug() << "close";

@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <chrono>
 #include <functional>
 
 class Directory;
@@ -46,6 +47,11 @@ class MainWindow : public QMainWindow,
     Q_OBJECT
 public:
     static constexpr const char *kVersion = kProgramVersion;
+    // How long a link given to the program's first start waits for the user to be signed in and the
+    // SIP account to be registered before it is dropped.
+    static constexpr std::chrono::milliseconds kStartLinkWait = std::chrono::seconds(60);
+    // The icon theme's name of the program's icon (installed under share/icons/hicolor).
+    static constexpr const char *kIconName = "vantuai";
 
     explicit MainWindow(Logger *logger, QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -74,6 +80,7 @@ public:
     void reloadContactsFromPage(int id, bool isStaff) override;
 
     void showLoginView() override;
+    void requestExit() override;
     // The sign-in web screen (single sign-on) loading url; redirectUri is the page it hands back.
     void openWebView(const QString &url, const QString &redirectUri) override;
     SignInWebScreen *webView() const { return m_webView; }
@@ -107,6 +114,24 @@ public:
 
     // Choice of the default devices at first start (no device settings stored yet).
     void useDefaultDevices();
+
+    // Start-up shows the window, or with `background` (the start at login) leaves it in the tray, or
+    // minimised where the desktop has no tray.
+    void showAtStart(bool background);
+    // A system tray (StatusNotifierItem host or XEmbed tray) is there to hold the program while its
+    // window is hidden. Without one, closing the window minimises it instead.
+    static bool hasSystemTray();
+    // SIGTERM or SIGINT (the session ends, Ctrl+C): the event loop ends without the confirmation; the
+    // engine stops with the window's destruction.
+    void endForTermination();
+    QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
+    // The link a first start was given: carried out (as a second start's hand-over is) once the user
+    // is signed in and the SIP account registered, or dropped after `wait` with a log line and a
+    // message. A later call replaces a link still waiting. The wait is a parameter for tests.
+    void keepStartLink(const QString &text, std::chrono::milliseconds wait = kStartLinkWait);
+    QString pendingStartLink() const { return m_startLink; }
+    // The message shown when a start link is dropped; %1 the link, %2 the wait in seconds.
+    static QString startLinkDroppedText();
 
     // Seam for tests: the engine's options (before construction).
     static void setEngineOptions(const SipPhoneOptions &options);
@@ -148,6 +173,8 @@ private:
     void dialLink(const QString &number, const QString &displayName, const QString &organization,
                   const QString &calloutNumber);
     void followDeviceChange(bool output);
+    void tryStartLink();
+    void dropStartLink();
 
     Logger *m_logger;
     SettingData *m_settings;
@@ -172,4 +199,6 @@ private:
     QTimer *m_darkModeTimer;
     CallSession *m_calls = nullptr;
     EngineSettings *m_engineSettings = nullptr;
+    QString m_startLink;
+    QTimer *m_startLinkTimer = nullptr;
 };

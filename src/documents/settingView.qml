@@ -3,9 +3,9 @@ import QtQuick.Controls
 // The shared components (AppPalette, PressArea, ErrorArea, ...) at the resource root.
 import "qrc:/"
 
-// The settings menu: account and sign-out, about and terms, media settings and the debug switch.
-// Three sections of 140 pixels, 8 pixels apart; rows of 40 pixels; the row whose number is secIndex
-// is highlighted.
+// The settings menu: account and sign-out, about and terms, media settings, the start-at-login and
+// debug switches, and the exit row. Sections 8 pixels apart; rows of 40 pixels; the row whose number
+// is secIndex is highlighted.
 Rectangle {
     id: root
     property bool darkMode: mSettingView.isDarkModeEnabled()
@@ -13,6 +13,7 @@ Rectangle {
     property string loginName: ""
     property int secIndex: -1
     property bool debugMode: false
+    property bool autostart: false
     property int ssfontsize: 12
     property int sfontsize: 14
     property int bfontsize: 15
@@ -105,12 +106,41 @@ Rectangle {
         }
     }
 
+    // The row switches: green track when on.
+    component RowSwitch: Switch {
+        id: rowSwitch
+        property string trackName: ""
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        padding: 0
+        indicator: Rectangle {
+            objectName: rowSwitch.trackName
+            implicitWidth: 40
+            implicitHeight: 22
+            radius: 11
+            color: rowSwitch.checked ? "#18bf5a" : (root.darkMode ? "#676d7d" : "#ffffff")
+            border.width: root.darkMode || rowSwitch.checked ? 0 : 1
+            border.color: pal.separator
+            Rectangle {
+                x: rowSwitch.checked ? parent.width - width - 2 : 2
+                anchors.verticalCenter: parent.verticalCenter
+                width: 18
+                height: 18
+                radius: 9
+                color: root.darkMode ? "#d0d2d6" : "#ffffff"
+                border.width: root.darkMode ? 0 : 1
+                border.color: pal.separator
+            }
+        }
+    }
+
     Column {
+        id: accountSection
         objectName: "accountSection"
         x: 0
         y: 8
         width: root.width
-        height: 140
         SectionHeader { text: "アカウント設定" }
         MenuRow {
             objectName: "accountRow"
@@ -176,11 +206,12 @@ Rectangle {
     }
 
     Column {
+        id: aboutSection
         objectName: "aboutSection"
         x: 0
-        y: 8 + 140 + 8
+        anchors.top: accountSection.bottom
+        anchors.topMargin: 8
         width: root.width
-        height: 140
         SectionHeader { text: "ヴァントゥAIについて" }
         MenuRow {
             objectName: "aboutRow"
@@ -208,11 +239,12 @@ Rectangle {
     }
 
     Column {
+        id: otherSection
         objectName: "otherSection"
         x: 0
-        y: 8 + 2 * (140 + 8)
+        anchors.top: aboutSection.bottom
+        anchors.topMargin: 8
         width: root.width
-        height: 140
         SectionHeader { text: "その他設定" }
         MenuRow {
             objectName: "mediaRow"
@@ -223,6 +255,30 @@ Rectangle {
             onClicked: {
                 root.secIndex = 3
                 mSettingView.slot_mediasetting_click()
+            }
+        }
+        MenuRow {
+            objectName: "autostartRow"
+            rowIndex: 5
+            icon: "setting_icon20_autostart_default"
+            label: "ログイン時に起動"
+            topSeparator: true
+            // Elsewhere on the row: the switch changes too (the row has nothing else to open).
+            onClicked: {
+                root.secIndex = 5
+                mSettingView.slot_autostart_click(!root.autostart)
+            }
+            RowSwitch {
+                id: autostartSwitch
+                objectName: "autostartSwitch"
+                trackName: "autostartTrack"
+                checked: root.autostart
+                onToggled: {
+                    const wanted = checked
+                    checked = Qt.binding(function() { return root.autostart })
+                    root.secIndex = 5
+                    mSettingView.slot_autostart_click(wanted)
+                }
             }
         }
         MenuRow {
@@ -247,38 +303,16 @@ Rectangle {
                 color: pal.secondaryText
                 text: root.debugMode ? "詳細" : "一般"
             }
-            Switch {
+            RowSwitch {
                 id: debugSwitch
                 objectName: "debugSwitch"
-                anchors.right: parent.right
-                anchors.rightMargin: 12
-                anchors.verticalCenter: parent.verticalCenter
-                padding: 0
+                trackName: "debugTrack"
                 checked: root.debugMode
                 onToggled: {
                     root.debugMode = checked
                     checked = Qt.binding(function() { return root.debugMode })
                     root.secIndex = 4
                     mSettingView.slot_debugbutton_click(root.debugMode)
-                }
-                indicator: Rectangle {
-                    objectName: "debugTrack"
-                    implicitWidth: 40
-                    implicitHeight: 22
-                    radius: 11
-                    color: debugSwitch.checked ? "#18bf5a" : (root.darkMode ? "#676d7d" : "#ffffff")
-                    border.width: root.darkMode || debugSwitch.checked ? 0 : 1
-                    border.color: pal.separator
-                    Rectangle {
-                        x: debugSwitch.checked ? parent.width - width - 2 : 2
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 18
-                        height: 18
-                        radius: 9
-                        color: root.darkMode ? "#d0d2d6" : "#ffffff"
-                        border.width: root.darkMode ? 0 : 1
-                        border.color: pal.separator
-                    }
                 }
             }
         }
@@ -294,6 +328,30 @@ Rectangle {
             color: "#808080"
             text: root.debugMode ? "アプリに障害が発生したときに有用なアプリケーションログの詳細な保存設定"
                                  : "自動的にパソコンに保存されるアプリケーションログの保存設定"
+        }
+    }
+
+    // The tray menu's 終了 in the window: on a desktop without a tray the window is the only way out.
+    Rectangle {
+        objectName: "exitRow"
+        anchors.top: otherSection.bottom
+        anchors.topMargin: 8
+        width: root.width
+        height: 40
+        color: root.darkMode ? "#283046" : "#FFFFFF"
+        Text {
+            id: exitLabel
+            textFormat: Text.PlainText
+            anchors.centerIn: parent
+            font.family: pal.fontFamily
+            font.pixelSize: root.sfontsize
+            color: pal.accentText
+            text: "終了"
+        }
+        PressArea {
+            anchors.fill: parent
+            target: exitLabel
+            onClicked: mSettingView.slot_exit_click()
         }
     }
 }

@@ -17,7 +17,10 @@ CallSession::CallSession(SipPhone *phone, QObject *parent) : QObject(parent), m_
     connect(phone, &SipPhone::signal_blindTransferResult, this, &CallSession::onBlindTransferResult);
     connect(phone, &SipPhone::signal_call_incoming, this, &CallSession::callIncoming);
     connect(phone, &SipPhone::signal_call_outcoming, this, &CallSession::callOutgoing);
-    connect(phone, &SipPhone::signal_registration_state, this, &CallSession::registrationChanged);
+    connect(phone, &SipPhone::signal_registration_state, this, [this](int state, const QString &userId) {
+        m_registrationState = state;
+        Q_EMIT registrationChanged(state, userId);
+    });
 }
 
 // --- state ----------------------------------------------------------------------------------------------

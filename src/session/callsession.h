@@ -114,6 +114,11 @@ Q_SIGNALS:
     void transferFailed();
     void registrationChanged(int state, const QString &userId);
 
+public:
+    // The last registration state the engine reported (a LinphoneRegistrationState; 0, None, before
+    // the first report).
+    int registrationState() const { return m_registrationState; }
+
 private:
     void onTransferReport(const CallEvent &event);
     void onBlindTransferResult(bool sent);
@@ -125,4 +130,5 @@ private:
     Transfer m_transfer = Transfer::None;
     bool m_blind = false;
     QString m_targetName;
+    int m_registrationState = 0;
 };

@@ -137,14 +137,31 @@ private Q_SLOTS:
         QCOMPARE(m_window->size(), QSize(800, 600));
     }
 
-    void closeHidesToTheTray()
+    // Offscreen there is no system tray: closing minimises the window rather than hiding it where
+    // nothing could bring it back, and the program goes on. With a tray (hidden) and on a real desktop:
+    // tests/integration/tst_desktopwindow.cpp.
+    void closeWithoutATrayMinimises()
     {
         open();
+        QVERIFY(!MainWindow::hasSystemTray());
         QVERIFY(m_window->isVisible());
         m_window->close();
-        QVERIFY(!m_window->isVisible());
+        QVERIFY(m_window->isVisible());
+        QVERIFY(m_window->isMinimized());
         QCOMPARE(g_SipPhone->phoneRunAble(), 1);
-        m_window->show();
+        QVERIFY(logText().contains(QStringLiteral("[MainWindow] no system tray: the window is minimised, not hidden")));
+        m_window->bringToFront();
+        QVERIFY(!m_window->isMinimized());
+    }
+
+    // The tray icon is the icon theme's program icon where the theme has it (tst_desktopwindow checks
+    // that on X11); offscreen Qt reads no theme, and the built-in image stands in.
+    void trayIconFallsBackToTheBuiltInImage()
+    {
+        open();
+        QVERIFY(m_window->trayIcon());
+        QVERIFY(!m_window->trayIcon()->icon().isNull());
+        QCOMPARE(m_window->trayIcon()->icon().name(), QString());
     }
 
     void themeChangeIsBroadcastWithinASecond()

@@ -1,7 +1,8 @@
 // The first-run terms and the settings tab in the real main window against the local service (the
 // HTTPS stand-in and kamailio), driven through the documents: refusing and accepting the terms, the
 // settings menu's account row, the pages it opens (about with the server line, terms without buttons,
-// media), the debug switch with the SIP core's log, sign-out with unregistration, and screenshots.
+// media), the debug switch with the SIP core's log, the start-at-login switch with its autostart entry,
+// the exit row, sign-out with unregistration, and screenshots.
 #include "mainwindowbench.h"
 #include "modalanswerer.h"
 #include "quickitems.h"
@@ -10,6 +11,7 @@
 #include "api/settingdata.h"
 #include "app/mainwindow.h"
 #include "base/logger.h"
+#include "platform/autostart.h"
 #include "platform/themesource.h"
 #include "serviceconfig.h"
 #include "sip/sipphone.h"
@@ -22,6 +24,8 @@
 #include "views/main/termsview.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QQuickItem>
 #include <QSplitter>
 #include <QtTest>
@@ -32,6 +36,7 @@ class TstSettings : public QObject {
     Q_OBJECT
 
     MainWindowBench m_bench;
+    QTemporaryDir m_config; // XDG_CONFIG_HOME: the autostart entry goes there
 
     MainFrame *frame() const { return m_bench.window()->mainFrame(); }
     SettingView *menu() const { return qobject_cast<SettingView *>(frame()->splitter()->widget(0)); }
@@ -50,6 +55,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         ThemeSource::setOverride(false);
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
         QString error;
         QVERIFY2(m_bench.startServices(&error), qPrintable(error));
         m_bench.openWindow();
@@ -228,6 +234,63 @@ private Q_SLOTS:
         QVERIFY(!logFiles().contains(QStringLiteral("core.log")));
     }
 
+    // The switch writes the autostart entry (off by default) and removes it; the entry is valid and
+    // starts the program in the background. A click elsewhere on the row switches too.
+    void startAtLoginSwitch()
+    {
+        const QString entry = m_config.filePath(QStringLiteral("autostart/vantuai.desktop"));
+        QCOMPARE(Autostart::entryPath(), entry);
+        frame()->showSettingList();
+        QVERIFY(!QFile::exists(entry));
+        QCOMPARE(rootValue(menu(), "autostart").toBool(), false);
+        QVERIFY(QuickItems::isShown(menu(), QStringLiteral("autostartSwitch")));
+        QCOMPARE(QuickItems::find(menu(), QStringLiteral("autostartSwitch"))->property("checked").toBool(), false);
+
+        QVERIFY(QuickItems::click(menu(), QStringLiteral("autostartSwitch")));
+        QVERIFY(QFile::exists(entry));
+        QCOMPARE(rootValue(menu(), "autostart").toBool(), true);
+        QCOMPARE(QuickItems::find(menu(), QStringLiteral("autostartSwitch"))->property("checked").toBool(), true);
+        QFile file(entry);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(text.contains(QStringLiteral(" --background\n")), qPrintable(text));
+        QProcess validator;
+        validator.setProcessChannelMode(QProcess::MergedChannels);
+        validator.start(QStringLiteral("desktop-file-validate"), {entry});
+        QVERIFY(validator.waitForFinished(20000));
+        QCOMPARE(validator.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(validator.readAll()).trimmed(), QString());
+        QVERIFY(m_bench.logText().contains(QStringLiteral("[SettingView] start at login on: ") + entry));
+        // Shown as on the next time too.
+        frame()->showSettingList();
+        QCOMPARE(rootValue(menu(), "autostart").toBool(), true);
+
+        QVERIFY(QuickItems::click(menu(), QStringLiteral("autostartSwitch")));
+        QVERIFY(!QFile::exists(entry));
+        QCOMPARE(rootValue(menu(), "autostart").toBool(), false);
+        QCOMPARE(QuickItems::find(menu(), QStringLiteral("autostartSwitch"))->property("checked").toBool(), false);
+
+        QVERIFY(QuickItems::click(menu(), QStringLiteral("autostartRow")));
+        QVERIFY(QFile::exists(entry));
+        QVERIFY(QuickItems::click(menu(), QStringLiteral("autostartRow")));
+        QVERIFY(!QFile::exists(entry));
+    }
+
+    // The tray menu's 終了 in the window: the same confirmation; いいえ keeps the program running.
+    void exitRowAsksToQuit()
+    {
+        frame()->showSettingList();
+        QVERIFY(QuickItems::isShown(menu(), QStringLiteral("exitRow")));
+        ModalAnswerer answerer;
+        answerer.answer(QStringLiteral("いいえ"));
+        QVERIFY(QuickItems::click(menu(), QStringLiteral("exitRow")));
+        QTRY_COMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().first().title, QStringLiteral("終了確認"));
+        QVERIFY(answerer.seen().first().text.startsWith(QStringLiteral("終了しますか？")));
+        QCOMPARE(g_SipPhone->phoneRunAble(), 1);
+        QVERIFY(m_bench.window()->isVisible());
+    }
+
     void screenshots_data()
     {
         Screenshots::addSchemeRows();
@@ -236,8 +299,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, dark);
         const QString scheme = Screenshots::schemeName(dark);
-        // The dark shots show the switch on.
+        // The dark shots show the switches on.
         menu()->slot_debugbutton_click(dark);
+        menu()->slot_autostart_click(dark);
         frame()->showSettingList();
         QVERIFY(QuickItems::click(menu(), QStringLiteral("aboutRow")));
         setTheme(dark);
@@ -250,6 +314,7 @@ private Q_SLOTS:
         QVERIFY(Screenshots::save(rightPane(), QStringLiteral("terms_page_") + scheme));
         setTheme(false);
         menu()->slot_debugbutton_click(false);
+        menu()->slot_autostart_click(false);
     }
 
     void signOutReturnsToLoginAndUnregisters()

@@ -1,6 +1,8 @@
 // ctest-resource-lock: program-instance
 // A link handed over by a second start places a real call: the running program, registered at
-// kamailio, sends the INVITE to the far end (sipp); a dial link during that call is refused.
+// kamailio, sends the INVITE to the far end (sipp); the second start exits 0 (xdg-open reports
+// success); a dial link during that call is refused. A link given to the program's first start is
+// carried out once the program has registered.
 #include "enginefixture.h"
 #include "kamailioserver.h"
 #include "programinstance.h"
@@ -16,7 +18,70 @@
 
 class TestLinkDial : public QObject {
     Q_OBJECT
+
+    // The program's data, signed in with SIP account 1001 at kamailio.
+    static bool signedIn(const ProgramInstall &install, const KamailioServer &kamailio)
+    {
+        const QString dataDir = install.programDir() + QStringLiteral("/data");
+        if (!QDir().mkpath(dataDir + QStringLiteral("/logs")))
+            return false;
+        QFile rc(dataDir + QStringLiteral("/linphonerc"));
+        if (!rc.open(QIODevice::WriteOnly) || rc.write(EngineFixture::loopbackLinphonerc()) < 0)
+            return false;
+        SettingsStore settings(dataDir + QStringLiteral("/sftpdata"));
+        settings.save_accounts({{SettingKeys::termsAlert, "true"},
+                                {SettingKeys::accountLogin, "true"},
+                                {SettingKeys::appVersion, "1.1.8"},
+                                {SettingKeys::accountName, "受付"},
+                                {SettingKeys::sipAccountName, "1001"},
+                                {SettingKeys::sipAccountPw, "secret1001"},
+                                {SettingKeys::sipServerAddr, "127.0.0.1"},
+                                {SettingKeys::sipPortNumber, QString::number(kamailio.port())}});
+        return true;
+    }
+    static int invites(const SippPeer &farEnd)
+    {
+        int count = 0;
+        for (const SipTraceMessage &message : farEnd.trace().received())
+            count += message.isRequest(QStringLiteral("INVITE"));
+        return count;
+    }
+
 private Q_SLOTS:
+    // As a click on a tel: link does with the program closed: the program starts with the link, signs
+    // in (stored) and registers, and then places the call, once.
+    void firstStartLinkIsPlacedOnceRegistered()
+    {
+        KamailioServer kamailio;
+        kamailio.addUser(QStringLiteral("1001"), QStringLiteral("secret1001"));
+        SippPeer farEnd(QStringLiteral("uas_answer.xml"));
+        farEnd.setService(QStringLiteral("0312345678"));
+        farEnd.setVar(QStringLiteral("hangup_after_ms"), QStringLiteral("1000"));
+        QVERIFY2(farEnd.start(), qPrintable(farEnd.describe()));
+        kamailio.addRoute(QStringLiteral("0312345678"), farEnd.uri());
+        QVERIFY2(kamailio.start(), qPrintable(kamailio.describe()));
+        ProgramInstall install;
+        QVERIFY(install.isValid());
+        QVERIFY(signedIn(install, kamailio));
+
+        ProgramInstance program(install);
+        QVERIFY(program.start({QStringLiteral("tel:0312345678")}));
+        QVERIFY2(waitForLog(install, QRegularExpression("\\[MainWindow\\] start link kept until signed in and registered: tel:0312345678"), 20000),
+                 qPrintable(install.readLog()));
+        QVERIFY2(waitForLog(install, QRegularExpression("\\[registration_state_changed\\] Registration successful"), 20000),
+                 qPrintable(install.readLog()));
+        QTRY_COMPARE_WITH_TIMEOUT(invites(farEnd), 1, 20000);
+        const SipTraceMessage invite = farEnd.trace().firstReceivedRequest(QStringLiteral("INVITE"));
+        QVERIFY2(invite.startLine.startsWith(QStringLiteral("INVITE sip:0312345678@")), qPrintable(invite.startLine));
+        QVERIFY(install.readLog().contains(QStringLiteral("[MainWindow] start link carried out: tel:0312345678")));
+        // The far end hangs up after a second; the link is not placed again.
+        QVERIFY(farEnd.waitForFinished(20000));
+        QTest::qWait(1000);
+        QCOMPARE(invites(farEnd), 1);
+        QVERIFY(program.isRunning());
+        program.stop();
+    }
+
     void secondStartLinkReachesTheFarEnd()
     {
         KamailioServer kamailio;
@@ -29,22 +94,7 @@ private Q_SLOTS:
 
         ProgramInstall install;
         QVERIFY(install.isValid());
-        const QString dataDir = install.programDir() + QStringLiteral("/data");
-        QVERIFY(QDir().mkpath(dataDir + QStringLiteral("/logs")));
-        {
-            QFile rc(dataDir + QStringLiteral("/linphonerc"));
-            QVERIFY(rc.open(QIODevice::WriteOnly));
-            rc.write(EngineFixture::loopbackLinphonerc());
-            SettingsStore settings(dataDir + QStringLiteral("/sftpdata"));
-            settings.save_accounts({{SettingKeys::termsAlert, "true"},
-                                    {SettingKeys::accountLogin, "true"},
-                                    {SettingKeys::appVersion, "1.1.8"},
-                                    {SettingKeys::accountName, "受付"},
-                                    {SettingKeys::sipAccountName, "1001"},
-                                    {SettingKeys::sipAccountPw, "secret1001"},
-                                    {SettingKeys::sipServerAddr, "127.0.0.1"},
-                                    {SettingKeys::sipPortNumber, QString::number(kamailio.port())}});
-        }
+        QVERIFY(signedIn(install, kamailio));
 
         ProgramInstance running(install);
         QVERIFY(running.start());
@@ -56,7 +106,7 @@ private Q_SLOTS:
         ProgramInstance second(install);
         QVERIFY(second.start({QStringLiteral("tel:1-2-3")}));
         QVERIFY(second.waitForFinished(30000));
-        QCOMPARE(second.exitCode(), 1);
+        QCOMPARE(second.exitCode(), 0); // the running program has the link
 
         QTRY_VERIFY_WITH_TIMEOUT(!farEnd.trace().firstReceivedRequest(QStringLiteral("INVITE")).startLine.isEmpty(), 20000);
         const SipTraceMessage invite = farEnd.trace().firstReceivedRequest(QStringLiteral("INVITE"));
@@ -68,10 +118,8 @@ private Q_SLOTS:
         QVERIFY(third.waitForFinished(30000));
         QVERIFY2(waitForLog(install, QRegularExpression("\\[redavUVClineProtocol\\] curcall is not end"), 10000),
                  qPrintable(install.readLog().right(2000)));
-        int invites = 0;
-        for (const SipTraceMessage &message : farEnd.trace().received())
-            invites += message.isRequest(QStringLiteral("INVITE"));
-        QCOMPARE(invites, 1);
+        QCOMPARE(third.exitCode(), 0); // delivered, although not dialled
+        QCOMPARE(invites(farEnd), 1);
         running.stop();
     }
 };

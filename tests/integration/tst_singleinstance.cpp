@@ -4,9 +4,14 @@
 #include "residentmemory.h"
 #include "virtualdisplay.h"
 
+#include "base/instancenames.h"
+
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QSharedMemory>
 #include <QProcess>
 #include <QTest>
 
@@ -60,12 +65,44 @@ private Q_SLOTS:
         QCOMPARE(QFile::permissions(socketPath()) & others, QFile::Permissions());
     }
 
+    // A second start whose link the running instance took exits 0 (xdg-open then reports success).
     void linkFromSecondStartReachesTheRunningInstance()
     {
-        QCOMPARE(secondStart({"vantuai://reload_history"}), 1);
+        QCOMPARE(secondStart({"vantuai://reload_history"}), 0);
         QVERIFY(waitForLog(*m_install, QRegularExpression("\\[main\\] client send message:vantuai://reload_history\\n"), 10000));
         QVERIFY(waitForLog(*m_install, QRegularExpression("\\] vantuai://reload_history\\n"), 10000));
         QTRY_VERIFY_WITH_TIMEOUT(m_first->standardOutput().contains("redavuv://reload_history\n"), 10000);
+        QVERIFY(m_first->isRunning());
+    }
+
+    // A tel: link clicked while the program runs: xdg-open starts the program's desktop entry, which
+    // hands the link over; xdg-open reports success (it says "action failed", exit 4, when the
+    // handler exits non-zero).
+    void xdgOpenOfALinkSucceeds()
+    {
+        QProcessEnvironment env = m_install->environment();
+        const QString applications = env.value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/applications");
+        QVERIFY(QDir().mkpath(applications));
+        QFile entry(applications + QStringLiteral("/vantuai-test.desktop"));
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=vantuai test\nExec=%1 %u\n"
+                                   "MimeType=x-scheme-handler/tel;\n").arg(m_install->executable()).toUtf8());
+        entry.close();
+        // xdg-open asks the desktop's handler only where there is a display; the program itself runs
+        // offscreen and never opens it.
+        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":vantuai-test"));
+        QProcess xdg;
+        xdg.setProcessEnvironment(env);
+        xdg.start(QStringLiteral("xdg-mime"), {QStringLiteral("default"), QStringLiteral("vantuai-test.desktop"),
+                                              QStringLiteral("x-scheme-handler/tel")});
+        QVERIFY(xdg.waitForFinished(20000));
+        QCOMPARE(xdg.exitCode(), 0);
+        const int received = m_install->readLog().count(QStringLiteral("] tel:0312345678\n"));
+        xdg.start(QStringLiteral("xdg-open"), {QStringLiteral("tel:0312345678")});
+        QVERIFY(xdg.waitForFinished(60000));
+        QCOMPARE(xdg.exitCode(), 0);
+        QVERIFY(waitForLog(*m_install, QRegularExpression("\\[main\\] client send message:tel:0312345678\\n"), 10000));
+        QTRY_VERIFY_WITH_TIMEOUT(m_install->readLog().count(QStringLiteral("] tel:0312345678\n")) > received, 10000);
         QVERIFY(m_first->isRunning());
     }
 
@@ -83,7 +120,7 @@ private Q_SLOTS:
 
     void argumentsAreJoinedWithAmpersand()
     {
-        QCOMPARE(secondStart({"a", "b"}), 1);
+        QCOMPARE(secondStart({"a", "b"}), 0);
         QVERIFY(waitForLog(*m_install, QRegularExpression("client send message:a&b\\n"), 10000));
         QVERIFY(waitForLog(*m_install, QRegularExpression("\\] a&b\\n"), 10000));
     }
@@ -91,7 +128,7 @@ private Q_SLOTS:
     void noArgumentsSendsNothingButRaises()
     {
         const int before = m_install->readLog().count("[server] solt_socket_new_connection");
-        QCOMPARE(secondStart({}), 1);
+        QCOMPARE(secondStart({}), 0);
         QTRY_VERIFY_WITH_TIMEOUT(m_install->readLog().count("[server] solt_socket_new_connection") > before, 10000);
         QVERIFY(!m_install->readLog().contains("client send message:\n"));
     }
@@ -124,7 +161,7 @@ private Q_SLOTS:
             peer.flush();
         }
         // A second start while the peer is connected (or being thrown out) is served.
-        QCOMPARE(secondStart({"vantuai://reload_history"}), 1);
+        QCOMPARE(secondStart({"vantuai://reload_history"}), 0);
         QTRY_VERIFY_WITH_TIMEOUT(m_install->readLog().count("] vantuai://reload_history\n") > served, 10000);
         // The instance closes the peer.
         QTRY_VERIFY_WITH_TIMEOUT(m_install->readLog().count(closedBecause) > closedBefore, 30000);
@@ -218,8 +255,47 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_install->readLog().count("[main] instance socket:") > started, 20000);
         QVERIFY(next.isRunning());
         // The new instance owns the socket again.
-        QCOMPARE(secondStart({"vantuai:reload_history"}), 1);
+        QCOMPARE(secondStart({"vantuai:reload_history"}), 0);
         next.stop();
+    }
+
+    // An instance that takes the connection but not the link (closes it without answering "OK"): the
+    // second start says so and exits 1. Without a link to hand over it only brings the window forward,
+    // and that is done on connecting: 0.
+    void handOverNotTakenExits1()
+    {
+        QVERIFY(!m_first->isRunning());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_install->runtimeDir()));
+        QSharedMemory marker(InstanceNames::markerKey());
+        if (marker.attach()) // left over by an instance that was killed: detaching removes it
+            marker.detach();
+        QVERIFY2(marker.create(1), qPrintable(marker.errorString()));
+        QLocalServer instance;
+        instance.setSocketOptions(QLocalServer::UserAccessOption);
+        QVERIFY2(instance.listen(socketPath()), qPrintable(instance.errorString()));
+        int connections = 0;
+        connect(&instance, &QLocalServer::newConnection, &instance, [&] {
+            while (QLocalSocket *socket = instance.nextPendingConnection()) {
+                ++connections;
+                connect(socket, &QLocalSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->disconnectFromServer();
+                });
+            }
+        });
+        ProgramInstance second(*m_install);
+        QVERIFY(second.start({"tel:0312345678"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!second.isRunning(), 20000);
+        QCOMPARE(second.exitCode(), 1);
+        QVERIFY(waitForLog(*m_install, QRegularExpression("\\[main\\] the running instance did not take the message"), 5000));
+
+        ProgramInstance third(*m_install);
+        QVERIFY(third.start({}));
+        QTRY_VERIFY_WITH_TIMEOUT(!third.isRunning(), 20000);
+        QCOMPARE(third.exitCode(), 0);
+        QCOMPARE(connections, 2);
+        instance.close();
+        marker.detach();
     }
 };
 

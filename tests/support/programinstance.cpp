@@ -105,6 +105,13 @@ void ProgramInstance::useDisplay(const QString &display)
     m_process.setProcessEnvironment(env);
 }
 
+void ProgramInstance::setEnvironmentValue(const QString &name, const QString &value)
+{
+    QProcessEnvironment env = m_process.processEnvironment();
+    env.insert(name, value);
+    m_process.setProcessEnvironment(env);
+}
+
 bool ProgramInstance::start(const QStringList &arguments)
 {
     m_process.start(m_install.executable(), arguments);

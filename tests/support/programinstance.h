@@ -36,6 +36,8 @@ public:
     // Before start(): run on the given X display (":<n>") with the xcb platform and the program's own
     // rendering, as on a desk, instead of offscreen.
     void useDisplay(const QString &display);
+    // Before start(): one more variable of the program's environment (or another value for one).
+    void setEnvironmentValue(const QString &name, const QString &value);
     bool start(const QStringList &arguments = {});
     bool waitForFinished(int timeoutMs);
     bool isRunning() const;

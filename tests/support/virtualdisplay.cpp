@@ -4,10 +4,58 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 VirtualDisplay::VirtualDisplay()
-    : m_server(QStringLiteral("Xvfb"))
+    : m_server(QStringLiteral("Xvfb")), m_windowManager(QStringLiteral("openbox"))
 {
+}
+
+bool VirtualDisplay::startWindowManager()
+{
+    // The server's socket can be there a moment before it accepts clients (or while the server that
+    // had this number before is still going): a manager that could not open the display is started
+    // again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (!m_server.isRunning()) {
+            m_error = QStringLiteral("the X server ended: ") + m_server.describe();
+            return false;
+        }
+        // env keeps the PID: the manager is stopped by it.
+        if (!m_windowManager.start(QStringLiteral("env"),
+                                   {QStringLiteral("DISPLAY=") + m_name, QStringLiteral("openbox"), QStringLiteral("--sm-disable")},
+                                   QDir::tempPath())) {
+            m_error = m_windowManager.describe();
+            return false;
+        }
+        // Up once it has taken the screen: it names itself on the root window (_NET_SUPPORTING_WM_CHECK).
+        const bool up = waitUntil([&] {
+            return !m_windowManager.isRunning() ||
+                   run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                       .contains(QStringLiteral("window id"));
+        }, 10000);
+        if (up && m_windowManager.isRunning())
+            return true;
+        m_error = QStringLiteral("openbox did not come up: ") + m_windowManager.describe();
+        m_windowManager.stop();
+        waitUntil([] { return false; }, 500);
+    }
+    return false;
+}
+
+QString VirtualDisplay::run(const QString &program, const QStringList &arguments, int *exitCode) const
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_name);
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    const bool finished = process.waitForFinished(20000);
+    if (exitCode)
+        *exitCode = finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    if (!finished)
+        process.kill();
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 bool VirtualDisplay::start()

@@ -17,8 +17,16 @@ public:
     QString name() const { return m_name; } // ":<number>", for DISPLAY
     QString error() const { return m_error; }
 
+    // After start(): a window manager on the display (openbox, as a desktop has one: frames, minimising,
+    // the taskbar's activation through _NET_ACTIVE_WINDOW). False (and error()) when it did not come up.
+    bool startWindowManager();
+    // Runs an X client (xdotool, xprop, ...) on this display and returns its standard output; exitCode
+    // gets its exit status (-1 when it did not run or finish within 20 s).
+    QString run(const QString &program, const QStringList &arguments, int *exitCode = nullptr) const;
+
 private:
     PeerProcess m_server;
+    PeerProcess m_windowManager;
     QString m_name;
     QString m_error;
 };

@@ -17,6 +17,9 @@ public:
     virtual void audioDevicesChosen() = 0;
     virtual void bringToFront() = 0;
     virtual void showLoginView() = 0;
+    // The exit confirmation, as the tray menu's 終了 asks it (the settings screen's row of the same
+    // name: on a desktop without a tray it is the window's own way out besides its context menu).
+    virtual void requestExit() = 0;
 
 protected:
     ~MainScreenHost() = default;

@@ -1,10 +1,14 @@
 #include "views/main/settingview.h"
 
 #include "api/settingdata.h"
+#include "base/logger.h"
+#include "platform/autostart.h"
 #include "session/enginesettings.h"
 #include "views/main/mainscreenhost.h"
 #include "storage/settingkeys.h"
 #include "views/main/mainframe.h"
+
+#include <QMessageBox>
 
 
 SettingView::SettingView(const MainScreenContext &context, MainFrame *frame, QWidget *parent)
@@ -29,6 +33,7 @@ void SettingView::viewWillAppear()
     if (nameKeys.contains(type))
         setRootProperty("loginName", accounts.value(nameKeys.value(type)));
     setRootProperty("debugMode", m_context.settings->getOthers().value(SettingKeys::debugModel) == QLatin1String("1"));
+    setRootProperty("autostart", Autostart::isEnabled());
 }
 
 void SettingView::slot_update_ui_appearance(bool bDark)
@@ -85,4 +90,29 @@ void SettingView::slot_debugbutton_click(bool cehcked)
     }
     if (MainFrame *frame = m_frame)
         frame->showBlankDetail();
+}
+
+void SettingView::slot_autostart_click(bool checked)
+{
+    QString error;
+    if (Autostart::setEnabled(checked, &error))
+        writeLog(QStringLiteral("[SettingView] start at login ") + (checked ? QStringLiteral("on: ") : QStringLiteral("off: ")) +
+                 Autostart::entryPath());
+    else {
+        writeLog(QStringLiteral("[SettingView] start at login not changed: ") + error, 2);
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("エラー"),
+                                    QStringLiteral("ログイン時の起動を設定できませんでした。\n") + error, QMessageBox::Ok, this);
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
+    setRootProperty("autostart", Autostart::isEnabled());
+    if (MainFrame *frame = m_frame)
+        frame->showBlankDetail();
+}
+
+void SettingView::slot_exit_click()
+{
+    if (m_context.host)
+        m_context.host->requestExit();
 }
