@@ -223,8 +223,11 @@ int MutationCampaign::run()
     }
     figure("[sip mutation] seed %llu, rounds %lld to %lld, a check every %d rounds", m_options.seed,
            m_options.firstRound, m_options.firstRound + m_options.rounds - 1, m_options.checkEvery);
+    const QByteArray mapped = mappedFiles(m_host->pid());
     figure("[sip mutation] the engine's allocator: %s",
-           mappedFiles(m_host->pid()).contains("libjemalloc") ? "jemalloc, as the program's" : "the C library's");
+           mapped.contains("libjemalloc") ? "jemalloc, as the program's"
+           : mapped.contains("libasan")   ? "AddressSanitizer's"
+                                          : "the C library's");
 
     // The engine's memory is compared from the end of the first tenth of the rounds on: by then the
     // stack's caches and the channels it keeps for a minute have reached their steady size.
