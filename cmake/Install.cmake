@@ -119,7 +119,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-window, \
 qml6-module-qtqml-workerscript, qml6-module-qtwebengine, fonts-ipafont-gothic, ca-certificates")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
-# The binaries without their symbol tables or debug information (the build has none: cmake/Hardening.cmake).
+# The binaries without their symbol tables or debug information (a RelWithDebInfo build has it; the
+# package's Release build none).
 set(CPACK_STRIP_FILES ON)
 # CPack's generator adds ldconfig to the maintainer scripts for any library below /usr/lib, also for
 # the private directory that the dynamic linker's cache never reads (the program finds its libraries
