@@ -29,12 +29,14 @@ function(vantuai_debian_source_command OUT_VAR PACKAGE VERSION)
 endfunction()
 
 # Debian's hardened build flags, as its own packages are built, without debug information:
-# sets <PREFIX>_CFLAGS, _CXXFLAGS, _CPPFLAGS and _LDFLAGS.
+# sets <PREFIX>_CFLAGS, _CXXFLAGS, _CPPFLAGS and _LDFLAGS. Asked from the source directory, whose path
+# the flags map to "." in the compiled files.
 function(vantuai_debian_build_flags PREFIX)
     set(_flags_env DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_APPEND=-g0
         DEB_CXXFLAGS_MAINT_APPEND=-g0 "DEB_LDFLAGS_MAINT_APPEND=-Wl,--as-needed")
     foreach(_kind CFLAGS CXXFLAGS CPPFLAGS LDFLAGS)
         execute_process(COMMAND ${CMAKE_COMMAND} -E env ${_flags_env} dpkg-buildflags --get ${_kind}
+                        WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
                         OUTPUT_VARIABLE _value OUTPUT_STRIP_TRAILING_WHITESPACE)
         set(${PREFIX}_${_kind} "${_value}" PARENT_SCOPE)
     endforeach()

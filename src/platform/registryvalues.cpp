@@ -3,6 +3,12 @@
 #include <QSettings>
 #include <memory>
 
+#ifndef Q_OS_WIN
+#include "platform/settingsmigration.h"
+
+#include <QStandardPaths>
+#endif
+
 namespace {
 const QString kRun = QStringLiteral("Run");
 
@@ -12,8 +18,12 @@ std::unique_ptr<QSettings> openKey()
     return std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Brelko Softphone\\RedavUV"),
                                        QSettings::NativeFormat);
 #else
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                       QStringLiteral("Brelko Softphone"), QStringLiteral("RedavUV"));
+    // The configuration directory is looked up on every call (not cached as QSettings caches it), so
+    // that it follows XDG_CONFIG_HOME as the program's environment sets it.
+    const QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    auto settings = std::make_unique<QSettings>(RegistryValues::settingsFile(configHome), QSettings::IniFormat);
+    SettingsMigration::takeOver(RegistryValues::earlierSettingsFile(configHome), *settings);
+    return settings;
 #endif
 }
 } // namespace
@@ -28,4 +38,14 @@ void RegistryValues::setRun(const QString &value)
 QString RegistryValues::run()
 {
     return openKey()->value(kRun).toString();
+}
+
+QString RegistryValues::settingsFile(const QString &configHome)
+{
+    return configHome + QStringLiteral("/vantuai/vantuai.conf");
+}
+
+QString RegistryValues::earlierSettingsFile(const QString &configHome)
+{
+    return configHome + QStringLiteral("/Brelko Softphone/RedavUV.conf");
 }

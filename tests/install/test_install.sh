@@ -2,7 +2,8 @@
 # The installed program: installs the build into a temporary prefix, validates the desktop entry and
 # the AppStream metainfo, starts the installed program once offscreen with a tel: link and checks that
 # its data went to the per-user location and nothing under the prefix changed, and that the desktop
-# entry installed for a user becomes the handler of tel: links.
+# entry installed for a user becomes the handler of tel: links. The user has the settings file of an
+# earlier build: its values are taken into the file under the product's name, and it is left as it is.
 # Usage: test_install.sh <build dir>
 set -euo pipefail
 build="$1"
@@ -49,6 +50,10 @@ before="$(listing)"
 home="$work/home"
 mkdir -p "$home" "$work/runtime"
 chmod 700 "$work/runtime"
+old_settings="$home/.config/Brelko Softphone/RedavUV.conf"
+mkdir -p "$(dirname "$old_settings")"
+printf '[General]\nRun=0\nKeptFromEarlierBuild=yes\n' >"$old_settings"
+old_before="$(md5sum <"$old_settings")"
 log="$home/.local/share/vantuai/data/logs"
 env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen \
   QT_QUICK_BACKEND=software QTWEBENGINE_DISABLE_SANDBOX=1 \
@@ -77,6 +82,13 @@ pid=""
 [ -n "$(ls -A "$log")" ] || fail "no program log in the per-user location"
 grep -rq "\[main\]argc: 2" "$log" || fail "the program log does not show the link argument"
 after="$(listing)"
+settings="$home/.config/vantuai/vantuai.conf"
+[ -e "$settings" ] || fail "no settings file under the product's name"
+grep -qx 'KeptFromEarlierBuild=yes' "$settings" || fail "the earlier build's settings were not taken over: $(cat "$settings")"
+grep -qx 'Run=0' "$settings" || fail "the settings file does not record the normal end: $(cat "$settings")"
+[ "$(md5sum <"$old_settings")" = "$old_before" ] || fail "the earlier build's settings file changed"
+grep -rqF "[settings] took 2 value(s) from the settings file of an earlier version, $old_settings" "$log" \
+  || fail "the program log does not say that the earlier settings were taken over"
 [ "$before" = "$after" ] || { diff <(echo "$before") <(echo "$after") >&2; fail "the program wrote under the prefix"; }
 
 # The desktop entry installed for a user handles tel: links.
