@@ -445,6 +445,8 @@ private Q_SLOTS:
                  qPrintable(tailOf(colleague)));
         QVERIFY(m_bed->waitFor([&] { return !answerer.seen().isEmpty(); }, 5000));
         QCOMPARE(answerer.seen().first().text, QStringLiteral("和田陸に転送しました   "));
+        // The caller's first call (to us) ends with our BYE, which its process reads in its own time.
+        QVERIFY2(caller.waitForOutput(QStringLiteral("Call 1 with <?sip:1001@\\S+ ended"), 10000), qPrintable(tailOf(caller)));
 
         // The far ends still talk to each other, and only to each other.
         const QString callerCalls = callsOf(caller);
