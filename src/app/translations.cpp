@@ -14,7 +14,8 @@ bool load(const QString &name, const QString &directory)
 {
     auto *translator = new QTranslator(QCoreApplication::instance());
     // "qt" is Qt's meta catalogue: it loads qtbase_ja and the other modules' catalogues it lists.
-    if (translator->load(kJapanese, name, QStringLiteral("_"), directory) && QCoreApplication::installTranslator(translator))
+    if (translator->load(kJapanese, name, QStringLiteral("_"), directory) &&
+        QCoreApplication::installTranslator(translator))
         return true;
     delete translator;
     writeLog(QStringLiteral("[Translations] %1_ja.qm not loaded from %2").arg(name, directory));

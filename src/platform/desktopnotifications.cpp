@@ -18,9 +18,9 @@ const QString kBodyMarkup = QStringLiteral("body-markup");
 
 QDBusMessage methodCall(const char *method)
 {
-    return QDBusMessage::createMethodCall(QLatin1String(DesktopNotifications::serviceName),
-                                          QLatin1String(DesktopNotifications::objectPath),
-                                          QLatin1String(DesktopNotifications::interfaceName), QLatin1String(method));
+    return QDBusMessage::createMethodCall(
+        QLatin1String(DesktopNotifications::serviceName), QLatin1String(DesktopNotifications::objectPath),
+        QLatin1String(DesktopNotifications::interfaceName), QLatin1String(method));
 }
 } // namespace
 
@@ -44,21 +44,23 @@ void DesktopNotifications::notify(const QString &summary, const QString &body, c
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        fail(bus.lastError().message().isEmpty() ? QStringLiteral("no session bus") : bus.lastError().message());
+        fail(bus.lastError().message().isEmpty() ? QStringLiteral("no session bus")
+                                                 : bus.lastError().message());
         return;
     }
     // The capabilities first: whether the body must be escaped. Asked per notice, as the service may
     // have been replaced since the last one.
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(methodCall("GetCapabilities")), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, summary, body, category](QDBusPendingCallWatcher *call) {
-        call->deleteLater();
-        const QDBusPendingReply<QStringList> reply = *call;
-        if (reply.isError()) {
-            fail(reply.error().message());
-            return;
-        }
-        send(summary, body, category, reply.value());
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, summary, body, category](QDBusPendingCallWatcher *call) {
+                call->deleteLater();
+                const QDBusPendingReply<QStringList> reply = *call;
+                if (reply.isError()) {
+                    fail(reply.error().message());
+                    return;
+                }
+                send(summary, body, category, reply.value());
+            });
 }
 
 void DesktopNotifications::send(const QString &summary, const QString &body, const QString &category,

@@ -45,7 +45,8 @@ private Q_SLOTS:
     void onNotificationClosed(uint id, uint reason);
 
 private:
-    void send(const QString &summary, const QString &body, const QString &category, const QStringList &capabilities);
+    void send(const QString &summary, const QString &body, const QString &category,
+              const QStringList &capabilities);
     void fail(const QString &error);
 
     // Notices of this program the service still shows.

@@ -45,8 +45,8 @@ private Q_SLOTS:
     // The quit question as the program asks it, answered by its button's Japanese text.
     void messageBoxShowsJapaneseButtons()
     {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("ヴァントゥAI"), QStringLiteral("終了しますか?"),
-                        QMessageBox::Yes | QMessageBox::No);
+        QMessageBox box(QMessageBox::Question, QStringLiteral("ヴァントゥAI"),
+                        QStringLiteral("終了しますか?"), QMessageBox::Yes | QMessageBox::No);
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         QVERIFY(Screenshots::save(&box, QStringLiteral("translations_messagebox"), 100));

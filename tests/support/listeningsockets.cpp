@@ -12,7 +12,7 @@ bool listedAsListening(const QString &table, quint16 port)
     QFile file(table);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false; // no IPv6 table when the kernel has no IPv6
-    file.readLine(); // the column titles
+    file.readLine();  // the column titles
     while (!file.atEnd()) {
         // "  0: 0100007F:0D10 00000000:0000 0A ...": local address:port, remote, state, all hex.
         const QList<QByteArray> fields = file.readLine().simplified().split(' ');
@@ -33,6 +33,6 @@ bool listedAsListening(const QString &table, quint16 port)
 
 bool tcpPortListening(quint16 port)
 {
-    return listedAsListening(QStringLiteral("/proc/net/tcp"), port)
-        || listedAsListening(QStringLiteral("/proc/net/tcp6"), port);
+    return listedAsListening(QStringLiteral("/proc/net/tcp"), port) ||
+           listedAsListening(QStringLiteral("/proc/net/tcp6"), port);
 }

@@ -16,13 +16,14 @@ bool hasParty(const CallParty &party)
 }
 } // namespace
 
-MissedCallNotifier::MissedCallNotifier(CallSession *session, DesktopNotifications *notices, InSight mainWindowInSight,
-                                       QObject *parent)
+MissedCallNotifier::MissedCallNotifier(CallSession *session, DesktopNotifications *notices,
+                                       InSight mainWindowInSight, QObject *parent)
     : QObject(parent), m_notices(notices), m_inSight(std::move(mainWindowInSight))
 {
     connect(session, &CallSession::callChanged, this, &MissedCallNotifier::onCallChanged);
     if (notices)
-        connect(notices, &DesktopNotifications::defaultActionInvoked, this, &MissedCallNotifier::historyWanted);
+        connect(notices, &DesktopNotifications::defaultActionInvoked, this,
+                &MissedCallNotifier::historyWanted);
 }
 
 QString MissedCallNotifier::summary()
