@@ -6,7 +6,10 @@
 // いいえ, OK, キャンセル, the input fields' menus) from Qt's Japanese catalogue
 // (/usr/share/qt6/translations/qt_ja.qm and the module catalogues it names, package
 // qt6-translations-l10n), and the program's own translatable texts from its catalogue in the resources
-// (:/i18n/vantuai_ja.qm). GUI thread, once the application object exists and before the first window.
+// (:/i18n/vantuai_ja.qm). The program's catalogue is installed last and so takes precedence: it also
+// gives はい and いいえ without the keyboard marks "(&Y)" and "(&N)" of Qt's catalogue, as every box of
+// the program's own reads them. GUI thread, once the application object exists and before the first
+// window.
 namespace Translations {
 
 // Installs both catalogues on the application (translators owned by it). Returns the names of the

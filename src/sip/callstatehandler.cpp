@@ -82,7 +82,7 @@ CallStateHandler::Outcome CallStateHandler::handle(LinphoneCall *call, LinphoneC
         stopLoopingSound();
         event.phase = CallEvent::Phase::Ended;
         if (const LinphoneCallLog *log = linphone_call_get_call_log(call))
-            event.missed = linphone_call_log_get_status(log) == LinphoneCallStatusMissed;
+            event.missed = linphone_call_log_get_status(log) == LinphoneCallMissed;
         event.leg = legOf(call);
         onEnded(call, event);
         described = false;

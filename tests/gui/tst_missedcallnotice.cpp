@@ -99,7 +99,7 @@ private Q_SLOTS:
 
     void missedWhileOutOfSightNotifiesOnce_data()
     {
-        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("callerJson");
         QTest::addColumn<QString>("body");
         QTest::newRow("hidden") << "hidden" << QString() << "山田 太郎\n株式会社サンプル商事\n0312345678";
@@ -113,10 +113,10 @@ private Q_SLOTS:
     }
     void missedWhileOutOfSightNotifiesOnce()
     {
-        QFETCH(QString, window);
+        QFETCH(QString, where);
         QFETCH(QString, callerJson);
         QFETCH(QString, body);
-        putWindowOutOfSight(window);
+        putWindowOutOfSight(where);
         auto caller = makeCaller(true, callerJson);
         QVERIFY2(caller->start(), qPrintable(caller->describe()));
         QVERIFY2(caller->waitForFinished(15000), qPrintable(caller->describe()));
