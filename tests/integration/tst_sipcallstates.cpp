@@ -349,6 +349,7 @@ void TestSipCallStates::missedCalls()
     QFETCH(QString, how);
     QFETCH(bool, missed);
     if (how == QLatin1String("time-out")) {
+        m_engine.reset(); // one engine at a time
         m_engine = std::make_unique<EngineFixture>();
         m_engine->setIncomingTimeoutS(2);
         m_engine->signIn(m_server, kUser, kPassword, QStringLiteral("user"));
