@@ -59,6 +59,11 @@ inline QString appleTokenError(const QString &error)
 inline QString appleCancel() { return QStringLiteral("[SettingData] handleAppleSigninCancel"); }
 // A sign-on start replaced the flow of an earlier one.
 inline QString ssoFlowReplaced() { return QStringLiteral("[releaseOAuthFlow] the earlier sign-in flow ends"); }
+inline QString ssoCancelled() { return QStringLiteral("[cancelSignin] the sign-in was cancelled; the listener is closed"); }
+inline QString ssoTimedOut(const QString &provider)
+{
+    return QStringLiteral("[onSigninTimeout] %1 sign-in not completed in time; the listener is closed").arg(provider);
+}
 } // namespace ServiceLog
 
 // Texts the user sees when a sign-on step fails (in "ログインに失敗しました : " + text).
@@ -70,4 +75,5 @@ inline QString portInUse(quint16 port)
     return QStringLiteral("ポート %1 が他のプログラムに使用されているため、サインインを開始できません").arg(port);
 }
 inline QString profileUnreadable() { return QStringLiteral("プロフィールを読み取れません"); }
+inline QString signinTimedOut() { return QStringLiteral("ブラウザでのサインインが時間内に完了しませんでした"); }
 } // namespace SsoTexts

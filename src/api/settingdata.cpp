@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 namespace {
 // Set on a reply that was aborted for its size.
@@ -15,8 +16,11 @@ constexpr char kOversizeProperty[] = "vantuaiAnswerTooLarge";
 } // namespace
 
 SettingData::SettingData(const QString &databaseFile, MainViewHost *host, QObject *parent)
-    : SettingsStore(databaseFile, parent), m_network(new QNetworkAccessManager(this)), m_host(host)
+    : SettingsStore(databaseFile, parent), m_network(new QNetworkAccessManager(this)), m_host(host),
+      m_signinTimer(new QTimer(this))
 {
+    m_signinTimer->setSingleShot(true);
+    connect(m_signinTimer, &QTimer::timeout, this, &SettingData::onSigninTimeout);
 }
 
 // Replies still in flight are children of the access manager. Their handlers are cut off before the

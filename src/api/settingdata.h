@@ -13,6 +13,7 @@ class MainViewHost;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QOAuth2AuthorizationCodeFlow;
+class QTimer;
 class QUrl;
 struct SsoProvider;
 
@@ -29,6 +30,10 @@ struct SsoProvider;
 // Single sign-on: at most one flow (oauthFlow) exists; every start replaces it. The flow owns its
 // local listener and the network access of its provider requests, so replacing it ends whatever the
 // previous start still waited for: a reply of an earlier start can never act on a later one.
+// The listener (127.0.0.1:3344) exists only while an interactive Google or Microsoft sign-in waits
+// for the browser: it closes when the browser has come back, and the flow ends (listener and all) when
+// the sign-in succeeds, fails, is cancelled or times out. Silent renewals never listen, so a second
+// user's program holding the port on the same machine cannot make them fail.
 class SettingData : public SettingsStore {
     Q_OBJECT
 public:
@@ -42,6 +47,9 @@ public:
         int requestTimeoutMs = 30000; // transfer timeout of every request
         int reloginDelayMs = 200;     // "Unauthenticated": silent re-login after this
         int retryDelayMs = 2000;      // "Unauthenticated": the same request again after this
+        // An interactive Google or Microsoft sign-in whose browser never comes back ends after this,
+        // and its listener with it.
+        int signinTimeoutMs = 5 * 60 * 1000;
     };
 
     explicit SettingData(const QString &databaseFile, MainViewHost *host = nullptr, QObject *parent = nullptr);
@@ -99,8 +107,12 @@ public:
     void registerSSOAccount(const QString &provider, bool silent);
     // A failed sign-on step: logged, reported; a silent renewal signs the user out.
     void handle_registerSSOAccount_Failed(const QString &message, const QString &provider, bool silent);
-    // Ends the current flow (listener closed, waiting provider requests dropped).
+    // Ends the current flow at once (listener closed, waiting provider requests dropped, the flow
+    // object deleted). Not from inside one of the flow's own callbacks: those end it with endOAuthFlow.
     void releaseOAuthFlow();
+    // The user gave up an interactive single sign-on (the login screen's キャンセル): the flow ends and
+    // its listener closes; no result follows, and a browser that comes back later finds no listener.
+    void cancelSignin();
     QOAuth2AuthorizationCodeFlow *currentOAuthFlow() const { return oauthFlow; }
 
     // The local port of the Google and Microsoft redirect (http://127.0.0.1:3344/,
@@ -180,6 +192,15 @@ private:
     // Single sign-on steps (settingdata_sso.cpp, settingdata_ssoflows.cpp).
     QOAuth2AuthorizationCodeFlow *startOAuthFlow(const SsoProvider &provider, const QString &secret);
     bool listenForRedirect(const QString &provider);
+    // Renewals: the flow's token answers are read without a listener.
+    void useReplyWithoutListener();
+    // Ends the current flow from inside one of its callbacks: the listener closes and the provider
+    // requests are dropped now, the objects go when control is back in the event loop.
+    void endOAuthFlow();
+    // Detaches the current flow from this object (no signal of it, its listener or its requests
+    // reaches this object again) and closes its listener; returns it for deletion.
+    QOAuth2AuthorizationCodeFlow *detachOAuthFlow();
+    void onSigninTimeout();
     void sendProviderRequest(const QUrl &url, const QByteArray &form, const QString &bearer,
                              const std::function<void(QNetworkReply *reply)> &done);
     static QString providerErrorText(QNetworkReply *reply);
@@ -203,6 +224,9 @@ private:
     Timing m_timing;
     bool loginInProgress = false;
     QOAuth2AuthorizationCodeFlow *oauthFlow = nullptr;
+    // Runs while an interactive Google or Microsoft sign-in waits; m_signinProvider names it.
+    QTimer *m_signinTimer;
+    QString m_signinProvider;
     QString m_appleRedirectUri;
     // Set while the repeat after a silent re-login sends its request (repairExpiredLogin).
     bool m_sendingRepeat = false;

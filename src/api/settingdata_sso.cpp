@@ -16,10 +16,40 @@
 #include <QNetworkReply>
 #include <QOAuth2AuthorizationCodeFlow>
 #include <QOAuthHttpServerReplyHandler>
+#include <QOAuthOobReplyHandler>
+#include <QTimer>
 
 bool SettingData::signedIn() const
 {
     return accountValue(SettingKeys::accountLogin) == QLatin1String("true");
+}
+
+QOAuth2AuthorizationCodeFlow *SettingData::detachOAuthFlow()
+{
+    m_signinTimer->stop();
+    m_signinProvider.clear();
+    QOAuth2AuthorizationCodeFlow *flow = oauthFlow;
+    oauthFlow = nullptr;
+    if (!flow)
+        return nullptr;
+    // Everything connected to the flow goes first, so that nothing it still had in flight (a token or
+    // profile request, the listener's last callback) reaches this object again.
+    flow->disconnect();
+    if (QNetworkAccessManager *network = flow->networkAccessManager()) {
+        network->disconnect();
+        const auto replies = network->findChildren<QNetworkReply *>();
+        for (QNetworkReply *reply : replies) {
+            reply->disconnect();
+            reply->abort(); // a finished reply (the one whose handler ends the flow) stays as it is
+        }
+    }
+    if (QAbstractOAuthReplyHandler *handler = flow->replyHandler()) {
+        handler->disconnect();
+        // The port is free from here on, whenever the objects themselves go.
+        if (auto *listener = qobject_cast<QOAuthHttpServerReplyHandler *>(handler))
+            listener->close();
+    }
+    return flow;
 }
 
 void SettingData::releaseOAuthFlow()
@@ -27,19 +57,30 @@ void SettingData::releaseOAuthFlow()
     if (!oauthFlow)
         return;
     writeLog(ServiceLog::ssoFlowReplaced(), 1);
-    QOAuth2AuthorizationCodeFlow *flow = oauthFlow;
-    oauthFlow = nullptr;
-    // Everything connected to the old flow goes first, so that nothing it still had in flight (a
-    // token or profile request, the listener's last callback) reaches this object again.
-    flow->disconnect();
-    if (QNetworkAccessManager *network = flow->networkAccessManager())
-        network->disconnect();
-    if (QAbstractOAuthReplyHandler *handler = flow->replyHandler()) {
-        handler->disconnect();
-        flow->setReplyHandler(nullptr);
-        delete handler; // closes the listener
-    }
-    delete flow; // its network access goes with it and aborts the waiting requests
+    delete detachOAuthFlow(); // its listener and network access go with it
+}
+
+void SettingData::endOAuthFlow()
+{
+    if (QOAuth2AuthorizationCodeFlow *flow = detachOAuthFlow())
+        flow->deleteLater();
+}
+
+void SettingData::cancelSignin()
+{
+    if (!oauthFlow)
+        return;
+    writeLog(ServiceLog::ssoCancelled(), 1);
+    delete detachOAuthFlow();
+}
+
+void SettingData::onSigninTimeout()
+{
+    if (!oauthFlow || m_signinProvider.isEmpty())
+        return;
+    const QString provider = m_signinProvider;
+    writeLog(ServiceLog::ssoTimedOut(provider), 1);
+    handle_registerSSOAccount_Failed(SsoTexts::signinTimedOut(), provider, false);
 }
 
 QOAuth2AuthorizationCodeFlow *SettingData::startOAuthFlow(const SsoProvider &provider, const QString &secret)
@@ -60,17 +101,33 @@ QOAuth2AuthorizationCodeFlow *SettingData::startOAuthFlow(const SsoProvider &pro
     return oauthFlow;
 }
 
-// The Google and Microsoft redirect comes to the local port; only this machine may reach it.
+// The Google and Microsoft redirect comes to the local port; only this machine may reach it. Only an
+// interactive sign-in listens, and only until the browser has come back or the sign-in timer runs out.
 bool SettingData::listenForRedirect(const QString &provider)
 {
     auto *handler = new QOAuthHttpServerReplyHandler(QHostAddress::LocalHost, kRedirectPort, oauthFlow);
     handler->setCallbackText(QStringLiteral("サインインを受け付けました。このページを閉じて、ヴァントゥAI に戻ってください。"));
     oauthFlow->setReplyHandler(handler);
-    if (handler->isListening())
-        return true;
-    // Another program holds the port: the browser's redirect would never come back to us.
-    handle_registerSSOAccount_Failed(SsoTexts::portInUse(kRedirectPort), provider, signedIn());
-    return false;
+    if (!handler->isListening()) {
+        // Another program holds the port: the browser's redirect would never come back to us.
+        handle_registerSSOAccount_Failed(SsoTexts::portInUse(kRedirectPort), provider, signedIn());
+        return false;
+    }
+    // The browser came back: the handler answers it after this signal, then the port is not needed any
+    // more. Closed from the event loop, once the answer is written.
+    connect(handler, &QAbstractOAuthReplyHandler::callbackReceived, handler, [handler]() {
+        QTimer::singleShot(0, handler, [handler]() { handler->close(); });
+    });
+    // From here on the provider requests' own timeouts apply.
+    connect(handler, &QAbstractOAuthReplyHandler::callbackReceived, m_signinTimer, qOverload<>(&QTimer::stop));
+    m_signinProvider = provider;
+    m_signinTimer->start(m_timing.signinTimeoutMs);
+    return true;
+}
+
+void SettingData::useReplyWithoutListener()
+{
+    oauthFlow->setReplyHandler(new QOAuthOobReplyHandler(oauthFlow));
 }
 
 // The client's own token and profile requests go through the flow's network access, so releasing
@@ -121,6 +178,8 @@ void SettingData::registerSSOAccount(const QString &provider, bool silent)
         emitLoginResult(provider, false, SsoTexts::providerNotSupported());
         return;
     }
+    // The provider's part is over: its flow, and the listener of an interactive sign-in, end here.
+    endOAuthFlow();
     const QString token = accountValue(provider == QLatin1String("Apple") ? SettingKeys::idToken : SettingKeys::accessToken);
     writeLog(ServiceLog::loginStart(operation), 1);
     const QJsonObject body{{QStringLiteral("accesstoken"), token}, {QStringLiteral("provider"), values.value(provider)}};
@@ -134,6 +193,7 @@ void SettingData::registerSSOAccount(const QString &provider, bool silent)
 void SettingData::handle_registerSSOAccount_Failed(const QString &message, const QString &provider, bool silent)
 {
     writeLog(ServiceLog::ssoFailed(message), 1);
+    endOAuthFlow();
     // The renewal failed: sign out (as a refused silent e-mail login does), so that the flag does not
     // stay set and the user can sign in again.
     if (silent)

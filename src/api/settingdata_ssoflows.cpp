@@ -76,7 +76,12 @@ void SettingData::onGoogleSignin()
             parameters->replace(QStringLiteral("redirect_uri"), redirectUri);
         }
     });
-    if (!listenForRedirect(kGoogle))
+    // Signed in with a stored token: a silent renewal, which needs no listener.
+    const QString accessToken = accountValue(SettingKeys::accessToken);
+    const bool renewal = !accessToken.isEmpty() && signedIn();
+    if (renewal)
+        useReplyWithoutListener();
+    else if (!listenForRedirect(kGoogle))
         return;
     connect(flow, &QAbstractOAuth::authorizeWithBrowser, this, [](QUrl url) {
         Browser::openUrl(withQueryItems(url, {{QStringLiteral("prompt"), QStringLiteral("consent")},
@@ -105,10 +110,9 @@ void SettingData::onGoogleSignin()
     connect(flow, &QAbstractOAuth2::error, this,
             [fail](const QString &error, const QString &description) { fail(description.isEmpty() ? error : description); });
 
-    const QString accessToken = accountValue(SettingKeys::accessToken);
     if (!accessToken.isEmpty())
         flow->setToken(accessToken);
-    if (!flow->token().isEmpty() && signedIn()) {
+    if (renewal) {
         const QString refreshToken = accountValue(SettingKeys::refreshToken);
         if (refreshToken.isEmpty()) {
             fail(ServerErrorText::errorMessageText(QStringLiteral("login failed")));
@@ -175,19 +179,22 @@ void SettingData::onMicrosoftSignin()
             handleMicrosoftCode(code);
         }
     });
+    // Signed in with a stored token: a silent renewal from the refresh token, which the client sends
+    // itself; no listener, no browser.
+    const QString accessToken = accountValue(SettingKeys::accessToken);
+    if (!accessToken.isEmpty())
+        flow->setToken(accessToken);
+    if (!accessToken.isEmpty() && signedIn()) {
+        useReplyWithoutListener();
+        handleMicrosoftRefreshToken();
+        return;
+    }
     if (!listenForRedirect(kMicrosoft))
         return;
     connect(flow, &QAbstractOAuth::authorizeWithBrowser, this, [](const QUrl &url) { Browser::openUrl(url); });
     connect(flow, &QAbstractOAuth::granted, this, []() { qDebug() << "Access Granted!"; });
     connect(flow, &QAbstractOAuth2::error, this, [](const QString &error) { qDebug() << "requestFailed!" << error; });
-
-    const QString accessToken = accountValue(SettingKeys::accessToken);
-    if (!accessToken.isEmpty())
-        flow->setToken(accessToken);
-    if (!flow->token().isEmpty() && signedIn())
-        handleMicrosoftRefreshToken();
-    else
-        flow->grant();
+    flow->grant();
 }
 
 void SettingData::handleMicrosoftCode(const QString &code)
@@ -326,6 +333,7 @@ void SettingData::handleAppleSignin(const QString &code)
 void SettingData::handleAppleSigninCancel()
 {
     writeLog(ServiceLog::appleCancel(), 1);
+    endOAuthFlow();
     if (m_host)
         m_host->showLoginView();
     Q_EMIT signal_login_cancel();

@@ -9,6 +9,7 @@
 #include "base/logger.h"
 #include "platform/browser.h"
 #include "platform/defaultaudiodevice.h"
+#include "platform/desktopnotifications.h"
 #include "platform/mpriscallkeys.h"
 #include "platform/registryvalues.h"
 #include "platform/screenplacement.h"
@@ -20,6 +21,7 @@
 #include "sip/devicerules.h"
 #include "sip/sipphone.h"
 #include "storage/settingkeys.h"
+#include "views/calls/missedcallnotifier.h"
 #include "views/calls/oncallview.h"
 #include "views/common/appearance.h"
 #include "views/common/signinwebscreen.h"
@@ -117,6 +119,11 @@ MainWindow::MainWindow(Logger *logger, QWidget *parent) : QMainWindow(parent), m
         if (OnCallView *page = m_popup ? m_popup->onCallView() : nullptr)
             page->slot_hangupbutton_click();
     });
+    // A call missed while the window is out of sight is told through a desktop notice; clicking it
+    // brings the window forward on the history.
+    m_notices = new DesktopNotifications(this);
+    m_missedCalls = new MissedCallNotifier(m_calls, m_notices, [this] { return isInSight(); }, this);
+    connect(m_missedCalls, &MissedCallNotifier::historyWanted, this, &MainWindow::showHistoryFromNotice);
     m_mediaDevices = new QMediaDevices(this);
     connect(m_mediaDevices, &QMediaDevices::audioInputsChanged, this, &MainWindow::slot_audio_input_changed);
     connect(m_mediaDevices, &QMediaDevices::audioOutputsChanged, this, &MainWindow::slot_audio_output_changed);
@@ -559,6 +566,18 @@ void MainWindow::dropStartLink()
     box->setWindowIcon(QIcon(QStringLiteral(":/images/zezadaradezed.ico")));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+}
+
+bool MainWindow::isInSight() const
+{
+    return isVisible() && !isMinimized() && isActiveWindow();
+}
+
+void MainWindow::showHistoryFromNotice()
+{
+    bringToFront();
+    if (m_mainFrame && m_screenName == kMainScreen)
+        m_mainFrame->showHistoryList();
 }
 
 void MainWindow::redavUVClineProtocol(const QString &text)

@@ -15,9 +15,11 @@
 #include <chrono>
 #include <functional>
 
+class DesktopNotifications;
 class Directory;
 class Logger;
 class MainFrame;
+class MissedCallNotifier;
 class LoginView;
 class PopupWindow;
 class QAction;
@@ -111,6 +113,11 @@ public:
     void clearContactDetail();
     void showHistoryDetail(int id);
     int currentTab() const override;
+    // A missed-call notice was clicked: the window comes forward on 履歴 (the history list, when signed
+    // in).
+    void showHistoryFromNotice();
+    // Whether the window is in the user's sight: shown, not minimised, the active window.
+    bool isInSight() const;
 
     // Choice of the default devices at first start (no device settings stored yet).
     void useDefaultDevices();
@@ -201,4 +208,6 @@ private:
     EngineSettings *m_engineSettings = nullptr;
     QString m_startLink;
     QTimer *m_startLinkTimer = nullptr;
+    DesktopNotifications *m_notices = nullptr;
+    MissedCallNotifier *m_missedCalls = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "app/mainwindow.h"
 #include "app/myapplication.h"
 #include "app/server.h"
+#include "app/translations.h"
 #include "base/apppaths.h"
 #include "base/instancenames.h"
 #include "base/logger.h"
@@ -67,6 +68,7 @@ int Startup::run(int argc, char *argv[])
     writeLog(QStringLiteral("[main]argc: %1").arg(argc));
     if (AppPaths::usesPerUserLocation())
         writeLog(QStringLiteral("[main]data directory: ") + AppPaths::dataDir());
+    Translations::install();
 
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     ExtraCa::install(AppPaths::dataDir(), arguments);

@@ -37,6 +37,10 @@ struct CallEvent {
     Release release = Release::None;
     Transfer transfer = Transfer::None;
     bool incoming = false;
+    // Phase::Ended: an incoming call that ended unanswered without the user turning it down: the
+    // caller gave up, or the core declined it when it had rung too long. The core's call log says so
+    // (LinphoneCallMissed); a call the user declined, answered or that was turned away as busy is not.
+    bool missed = false;
     // Who is on the other end: read once per call on the engine thread (the PBX's caller header parsed
     // once) and repeated in every event of the call.
     CallParty party;

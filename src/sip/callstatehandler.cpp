@@ -81,6 +81,8 @@ CallStateHandler::Outcome CallStateHandler::handle(LinphoneCall *call, LinphoneC
         writeLog(state == LinphoneCallStateEnd ? logEnd : logReleased);
         stopLoopingSound();
         event.phase = CallEvent::Phase::Ended;
+        if (const LinphoneCallLog *log = linphone_call_get_call_log(call))
+            event.missed = linphone_call_log_get_status(log) == LinphoneCallMissed;
         event.leg = legOf(call);
         onEnded(call, event);
         described = false;

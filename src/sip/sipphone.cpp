@@ -324,7 +324,7 @@ void SipPhone::createCore()
     linphone_core_set_ringback(m_core, QDir::cleanPath(programDir.filePath(ringbackSound)).toLocal8Bit().constData());
     linphone_core_set_ring(m_core, QDir::cleanPath(programDir.filePath(ringSound)).toLocal8Bit().constData());
     m_tones = std::make_unique<CallTones>(m_core);
-    linphone_core_set_inc_timeout(m_core, 600);
+    linphone_core_set_inc_timeout(m_core, m_options.incomingTimeoutS);
 
     LinphoneTransports *transports = linphone_factory_create_transports(factory);
     linphone_transports_set_udp_port(transports, LC_SIP_TRANSPORT_RANDOM);

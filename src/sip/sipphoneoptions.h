@@ -19,4 +19,6 @@ struct SipPhoneOptions {
     // the core's slow timers (registration refresh, its once-a-second checks). During calls and
     // registrations the loop turns every 20 ms.
     int idleWaitMs = 500;
+    // How long an incoming call rings before the core declines it (it counts as missed then).
+    int incomingTimeoutS = 600;
 };

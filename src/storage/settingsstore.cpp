@@ -42,7 +42,10 @@ SettingsStore::~SettingsStore()
 
 void SettingsStore::init_db()
 {
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    // A connection of its own: two stores (two users' files, as a test of both has them) never share
+    // or remove each other's.
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                     QStringLiteral("settings-%1").arg(quintptr(this), 0, 16));
     m_db.setDatabaseName(m_file);
     m_db.setUserName(QStringLiteral("sftpdata"));
     m_db.setPassword(QString::fromLatin1(ServiceConfig::kDatabasePassword));

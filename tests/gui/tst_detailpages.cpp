@@ -11,6 +11,7 @@
 
 #include "api/settingdata.h"
 #include "app/mainwindow.h"
+#include "app/translations.h"
 #include "session/directory.h"
 #include "platform/themesource.h"
 #include "serviceconfig.h"
@@ -105,6 +106,8 @@ class TstDetailPages : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        // The program's catalogues, as start-up installs them (the menu's "Copy" is translated).
+        QCOMPARE(Translations::install(), QStringList());
         QString error;
         m_bed = CallScreenBed::signedIn(m_standin, &error);
         QVERIFY2(m_bed, qPrintable(error));
@@ -307,7 +310,8 @@ private Q_SLOTS:
         QCOMPARE(m_standin.requestCount(), mark);
     }
 
-    // The right-click menu holds one entry, "Copy", which copies the page's selection.
+    // The right-click menu holds one entry, コピー ("Copy" in the program's catalogue), which copies the
+    // page's selection.
     void copyMenu()
     {
         AddressDetailView *detail = showContact(11, false);
@@ -319,7 +323,7 @@ private Q_SLOTS:
         QVERIFY(menu);
         QVERIFY(menu->isVisible());
         QCOMPARE(menu->actions().size(), 1);
-        QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("Copy"));
+        QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("コピー"));
         QApplication::clipboard()->clear();
         detail->webView()->setFocus(); // as the right click gives it
         menu->actions().at(0)->trigger();

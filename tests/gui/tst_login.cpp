@@ -6,6 +6,7 @@
 // hidden server selector, and screenshots.
 // ctest-resource-lock: port-3344
 #include "accountrequests.h"
+#include "listeningsockets.h"
 #include "mainwindowbench.h"
 #include "modalanswerer.h"
 #include "quickitems.h"
@@ -249,9 +250,12 @@ private Q_SLOTS:
         answerer.answer(QStringLiteral("OK"));
         QVERIFY(QuickItems::click(login(), QStringLiteral("googleButton")));
         QTRY_VERIFY(QuickItems::isShown(login(), QStringLiteral("alertCancelButton")));
+        QVERIFY2(tcpPortListening(SettingData::kRedirectPort), "no listener while the browser is out");
         QVERIFY(QuickItems::click(login(), QStringLiteral("alertCancelButton")));
         QVERIFY(!rootFlag("showAlert"));
         QVERIFY(!login()->isSigninPending());
+        // The given-up sign-in's listener is gone at once, in the kernel's tables.
+        QVERIFY(!tcpPortListening(SettingData::kRedirectPort));
         // A result completed afterwards (here even a successful one) changes nothing.
         Q_EMIT m_bench.window()->settingData()->signal_login_result(
             {{"type", "Google"}, {"success", "true"}, {"message", ""}});

@@ -1,9 +1,13 @@
 // Single sign-on of the account-server client against the stand-in account server and its identity
 // providers (VANTUAI_SSO_BASE points the endpoints at them): the silent renewal of each provider after
 // an expired login, a refused or silent provider signing the user out with a message, the provider
-// name check of registerSSOAccount, an occupied redirect port, and a second start while the first
-// one still waits for its provider. The interactive flows on the login screen: gui.login.
+// name check of registerSSOAccount, an occupied redirect port, a second start while the first
+// one still waits for its provider, and the redirect listener on 127.0.0.1:3344: open only while an
+// interactive sign-in waits for the browser (checked in the kernel's socket tables), never for a
+// renewal, so that two users' programs renew at the same time. The interactive flows on the login
+// screen: gui.login.
 // ctest-resource-lock: port-3344
+#include "listeningsockets.h"
 #include "standinserver.h"
 
 #include "mainviewhostdouble.h"
@@ -49,31 +53,41 @@ class TestSingleSignOn : public QObject {
     MainViewHostDouble m_host;
     QList<QUrl> m_browserUrls;
 
-    void setAccounts(const SettingsMap &values)
+    static void setAccounts(SettingData *data, const SettingsMap &values)
     {
-        SettingsMap accounts = m_data->getAccounts();
+        SettingsMap accounts = data->getAccounts();
         for (auto it = values.begin(); it != values.end(); ++it)
             accounts[it.key()] = it.value();
-        m_data->save_accounts(accounts);
+        data->save_accounts(accounts);
     }
+    void setAccounts(const SettingsMap &values) { setAccounts(m_data.get(), values); }
     QString account(const QString &key) const { return m_data->getAccounts().value(key); }
     // A signed-in single sign-on user: provider tokens as the stand-in granted them, a login cookie
     // from ssoLogin.
-    bool signInWith(const QString &provider)
+    bool signInWith(const QString &provider, SettingData *data = nullptr, const QString &email = kDemoEmail)
     {
+        if (!data)
+            data = m_data.get();
         const QJsonObject tokens = m_standin.control(QStringLiteral("sso-grant"),
-                                                     {{"provider", provider.toLower()}, {"email", kDemoEmail}});
-        setAccounts({{SettingKeys::signinType, provider},
-                     {SettingKeys::accessToken, tokens.value("access_token").toString()},
-                     {SettingKeys::refreshToken, tokens.value("refresh_token").toString()},
-                     {SettingKeys::idToken, tokens.value("id_token").toString()},
-                     {SettingKeys::appleClientSecret, QStringLiteral("demo-apple-client-secret")}});
-        QSignalSpy result(m_data.get(), &SettingData::signal_login_result);
-        m_data->registerSSOAccount(provider, false);
+                                                     {{"provider", provider.toLower()}, {"email", email}});
+        setAccounts(data, {{SettingKeys::signinType, provider},
+                           {SettingKeys::accessToken, tokens.value("access_token").toString()},
+                           {SettingKeys::refreshToken, tokens.value("refresh_token").toString()},
+                           {SettingKeys::idToken, tokens.value("id_token").toString()},
+                           {SettingKeys::appleClientSecret, QStringLiteral("demo-apple-client-secret")}});
+        QSignalSpy result(data, &SettingData::signal_login_result);
+        data->registerSSOAccount(provider, false);
         if (!result.wait(10000) || result.at(0).at(0).value<LoginResult>().value("success") != QLatin1String("true"))
             return false;
-        setAccounts({{SettingKeys::accountLogin, QStringLiteral("true")}});
-        return !account(SettingKeys::cookie).isEmpty();
+        setAccounts(data, {{SettingKeys::accountLogin, QStringLiteral("true")}});
+        return !data->getAccounts().value(SettingKeys::cookie).isEmpty();
+    }
+    void startSignin(const QString &provider)
+    {
+        if (provider == QLatin1String("Google"))
+            m_data->onGoogleSignin();
+        else
+            m_data->onMicrosoftSignin();
     }
     QList<LoggedRequest> requestsTo(const QString &path, int from = 0) const
     {
@@ -179,6 +193,7 @@ private Q_SLOTS:
         const QList<LoggedRequest> statusRequests = requestsTo(kStatusPath, from);
         QCOMPARE(statusRequests.last().header(QStringLiteral("Cookie")), newCookie);
         QTRY_VERIFY(status.count() >= 1);
+        QVERIFY2(!tcpPortListening(SettingData::kRedirectPort), "a listener is left after the renewal");
     }
 
     void failedRenewalSignsOut_data()
@@ -258,6 +273,112 @@ private Q_SLOTS:
         const LoginResult expected{{"type", provider}, {"success", "false"}, {"message", SsoTexts::portInUse(3344)}};
         QCOMPARE(result.at(0).at(0).value<LoginResult>(), expected);
         QCOMPARE(m_browserUrls.size(), 0);
+    }
+
+    void interactiveSigninEndsItsListener_data()
+    {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("ending");
+        for (const char *provider : {"Google", "Microsoft"}) {
+            for (const char *ending : {"signed in", "provider refuses the code", "cancelled", "timed out"})
+                QTest::addRow("%s %s", provider, ending) << provider << ending;
+        }
+    }
+    // The listener on 127.0.0.1:3344 is there while the browser is out, and gone in the kernel's
+    // tables once the sign-in has ended, however it ended; a browser that comes back after a cancel
+    // finds nothing listening.
+    void interactiveSigninEndsItsListener()
+    {
+        QFETCH(QString, provider);
+        QFETCH(QString, ending);
+        QVERIFY2(!tcpPortListening(SettingData::kRedirectPort), "port 3344 is in use before the test");
+        SettingData::Timing timing = m_data->timing();
+        if (ending == QLatin1String("timed out"))
+            timing.signinTimeoutMs = 1500;
+        m_data->setTiming(timing);
+        if (ending == QLatin1String("provider refuses the code")) // the client's and the flow's token requests
+            QVERIFY(m_standin.setFault(tokenPath(provider), QStringLiteral("http500"), {{"count", 2}}));
+
+        QSignalSpy result(m_data.get(), &SettingData::signal_login_result);
+        startSignin(provider);
+        QCOMPARE(m_browserUrls.size(), 1);
+        QVERIFY2(tcpPortListening(SettingData::kRedirectPort), "no listener while the browser is out");
+
+        QProcess browser;
+        const auto playBrowser = [&]() {
+            browser.start(QStringLiteral("python3"), {QStringLiteral(VANTUAI_SOURCE_DIR "/tools/demo/sso-browser"),
+                                                      m_browserUrls.first().toString(QUrl::FullyEncoded)});
+        };
+        if (ending == QLatin1String("cancelled")) {
+            m_data->cancelSignin();
+            QVERIFY(!tcpPortListening(SettingData::kRedirectPort));
+            playBrowser();
+            QTRY_VERIFY_WITH_TIMEOUT(browser.state() == QProcess::NotRunning, 15000);
+            QCOMPARE(browser.exitCode(), 1); // "the program's listener did not answer"
+            QCOMPARE(result.count(), 0);
+            QVERIFY(!m_data->currentOAuthFlow());
+            return;
+        }
+        if (ending != QLatin1String("timed out"))
+            playBrowser();
+        QVERIFY2(result.wait(15000), QByteArray(browser.readAll() + browser.readAllStandardError()).constData());
+        // The result is the sign-in's end: the port is free at that moment already.
+        QVERIFY2(!tcpPortListening(SettingData::kRedirectPort), qPrintable(ending));
+        const LoginResult userInfo = result.at(0).at(0).value<LoginResult>();
+        QCOMPARE(userInfo.value("type"), provider);
+        QCOMPARE(userInfo.value("success"), QLatin1String(ending == QLatin1String("signed in") ? "true" : "false"));
+        if (ending == QLatin1String("timed out"))
+            QCOMPARE(userInfo.value("message"), SsoTexts::signinTimedOut());
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(browser.state() == QProcess::NotRunning, 15000);
+        QCOMPARE(result.count(), 1);
+        QTRY_VERIFY(!m_data->currentOAuthFlow());
+        QVERIFY(!tcpPortListening(SettingData::kRedirectPort));
+    }
+
+    void concurrentRenewalsUnderTwoHomes_data()
+    {
+        QTest::addColumn<QString>("provider");
+        QTest::newRow("Google") << "Google";
+        QTest::newRow("Microsoft") << "Microsoft";
+    }
+    // Two users on one machine, each with the program under their own home (their own settings
+    // database), renew at the same moment while a third program holds port 3344 (a sign-in in its
+    // browser): both renewals go through and both users stay signed in.
+    void concurrentRenewalsUnderTwoHomes()
+    {
+        QFETCH(QString, provider);
+        QTemporaryDir secondHome;
+        SettingData second(secondHome.filePath(QStringLiteral("sftpdata")));
+        setAccounts(&second, {{SettingKeys::serverAddr, m_standin.address()}});
+        QVERIFY(signInWith(provider));
+        QVERIFY(signInWith(provider, &second, QStringLiteral("sato@vantuai.example")));
+        const QString cookies[] = {account(SettingKeys::cookie), second.getAccounts().value(SettingKeys::cookie)};
+        QVERIFY(m_standin.control(QStringLiteral("expire-sessions")).value("expired").toInt() >= 2);
+
+        QTcpServer otherProgram;
+        QVERIFY(otherProgram.listen(QHostAddress::LocalHost, SettingData::kRedirectPort));
+        const int from = m_standin.requestCount();
+        QSignalSpy firstResult(m_data.get(), &SettingData::signal_login_result);
+        QSignalSpy secondResult(&second, &SettingData::signal_login_result);
+        QSignalSpy *const results[] = {&firstResult, &secondResult};
+        m_data->autoLogin();
+        second.autoLogin();
+        QVERIFY(m_data->isLoginInProgress() && second.isLoginInProgress());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_data->isLoginInProgress() && !second.isLoginInProgress(), 15000);
+
+        SettingData *const homes[] = {m_data.get(), &second};
+        for (int i = 0; i < 2; ++i) {
+            const SettingsMap accounts = homes[i]->getAccounts();
+            QCOMPARE(results[i]->count(), 0);
+            QCOMPARE(accounts.value(SettingKeys::accountLogin), QStringLiteral("true"));
+            QVERIFY(!accounts.value(SettingKeys::cookie).isEmpty() && accounts.value(SettingKeys::cookie) != cookies[i]);
+        }
+        QCOMPARE(requestsTo(tokenPath(provider), from).size(), 2);
+        QCOMPARE(requestsTo(kSsoLoginPath, from).size(), 2);
+        QCOMPARE(m_browserUrls.size(), 0);
+        otherProgram.close();
+        QVERIFY(!tcpPortListening(SettingData::kRedirectPort));
     }
 
     // Microsoft's code exchange waits (the provider is slow) when the user starts Google sign-in: the

@@ -35,6 +35,8 @@ private Q_SLOTS:
     void secondCallIsBusy();
     void endReasonsChooseTheSound_data();
     void endReasonsChooseTheSound();
+    void missedCalls_data();
+    void missedCalls();
     void requestsOfOneTurnServedInOrder();
     void heldCallEndedByFarEnd();
     void exitDuringCallSendsByeFirst();
@@ -328,6 +330,66 @@ void TestSipCallStates::endReasonsChooseTheSound()
     QVERIFY(m_engine->waitFor([&] { return !m_engine->sounds().requests().isEmpty(); }));
     QCOMPARE(m_engine->sounds().played(), sound.isEmpty() ? QStringList() : QStringList{sound});
     QVERIFY(m_engine->phone()->isIdle());
+}
+
+void TestSipCallStates::missedCalls_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("missed");
+    QTest::newRow("caller gives up") << "caller-cancels" << true;
+    QTest::newRow("declined by the ringing time-out") << "time-out" << true;
+    QTest::newRow("we decline the ringing call") << "decline" << false;
+    QTest::newRow("answered, far end hangs up") << "answered" << false;
+}
+
+// The end events of an incoming call say whether it was missed: unanswered and not turned down by the
+// user (the caller gave up, or the core declined it after ringing too long).
+void TestSipCallStates::missedCalls()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, missed);
+    if (how == QLatin1String("time-out")) {
+        m_engine.reset(); // one engine at a time
+        m_engine = std::make_unique<EngineFixture>();
+        m_engine->setIncomingTimeoutS(2);
+        m_engine->signIn(m_server, kUser, kPassword, QStringLiteral("user"));
+        QVERIFY(m_engine->startEngine());
+        QVERIFY(m_engine->waitForRegistration(LinphoneRegistrationOk));
+    }
+    std::unique_ptr<SippPeer> caller;
+    if (how == QLatin1String("caller-cancels")) {
+        caller = std::make_unique<SippPeer>(QStringLiteral("uac_caller_cancels.xml"));
+        caller->setService(kUser);
+        caller->setRemote(m_server.port());
+        caller->setVar(QStringLiteral("cancel_after_ms"), QStringLiteral("300"));
+    } else {
+        caller = makeCaller(how == QLatin1String("answered") ? 300 : 0);
+    }
+    QVERIFY(caller->start());
+    const quint64 handle = waitForIncoming();
+    QVERIFY2(handle != 0, qPrintable(caller->describe()));
+    if (how == QLatin1String("decline"))
+        m_engine->phone()->requestHangup(LinphoneReasonDeclined);
+    else if (how == QLatin1String("answered"))
+        QVERIFY(answer());
+    QVERIFY2(m_engine->waitForEvent(LinphoneCallStateReleased, 15000) >= 0, qPrintable(caller->describe()));
+    QVERIFY2(caller->waitForFinished(15000), qPrintable(caller->describe()));
+    if (how == QLatin1String("time-out"))
+        QVERIFY2(QList<int>({486, 603}).contains(caller->trace().receivedStatusCodes().last()), qPrintable(caller->describe()));
+
+    int ended = 0;
+    for (const CallEvent &event : m_engine->events()) {
+        if (event.call != handle)
+            continue;
+        if (event.ended()) {
+            ++ended;
+            QCOMPARE(event.missed, missed);
+            QVERIFY(event.incoming);
+        } else {
+            QVERIFY(!event.missed);
+        }
+    }
+    QVERIFY(ended >= 1);
 }
 
 void TestSipCallStates::requestsOfOneTurnServedInOrder()

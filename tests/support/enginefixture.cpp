@@ -91,6 +91,7 @@ bool EngineFixture::startEngine()
     options.dataDir = dataDir();
     options.playFile = dataDir() + QStringLiteral("/play.wav");
     options.idleWaitMs = m_idleWaitMs;
+    options.incomingTimeoutS = m_incomingTimeoutS;
     m_phone = std::make_unique<SipPhone>(m_settings.get(), options);
     m_phone->setCallSoundSink(m_sounds.get());
 

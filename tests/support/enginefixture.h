@@ -46,6 +46,9 @@ public:
     // The engine loop's longest sleep without calls, for the next startEngine() (default: the
     // program's).
     void setIdleWaitMs(int milliseconds) { m_idleWaitMs = milliseconds; }
+    // How long an incoming call rings before the core declines it, for the next startEngine() (default:
+    // the program's).
+    void setIncomingTimeoutS(int seconds) { m_incomingTimeoutS = seconds; }
     // Creates and starts the engine and waits until its core listens; false when it did not start.
     bool startEngine();
     SipPhone *phone() { return m_phone.get(); }
@@ -87,4 +90,5 @@ private:
     QList<int> m_runAbleAtEvents;
     int m_incoming = 0;
     int m_idleWaitMs = SipPhoneOptions{}.idleWaitMs;
+    int m_incomingTimeoutS = SipPhoneOptions{}.incomingTimeoutS;
 };

@@ -194,6 +194,9 @@ void LoginView::slot_alert_cancel_click()
 {
     setRootProperty("showAlert", false);
     m_signinPending = false;
+    // The browser sign-in is given up: its listener closes now, not when the program ends.
+    if (m_context.settings)
+        m_context.settings->cancelSignin();
 }
 
 // ---- hidden server selector ----------------------------------------------------------------------
