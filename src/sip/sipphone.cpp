@@ -762,6 +762,12 @@ void SipPhone::retryRegistration()
         return;
     writeLog(logRegistrationAttempt.arg(m_retry.failures() + 1));
     linphone_proxy_config_refresh_register(proxy);
+    // An account whose first REGISTER never left has nothing to refresh: the network switch makes the
+    // core register it from scratch (its next failure schedules the next attempt as before).
+    if (linphone_proxy_config_get_state(proxy) != LinphoneRegistrationProgress) {
+        linphone_core_set_network_reachable(m_core, FALSE);
+        linphone_core_set_network_reachable(m_core, TRUE);
+    }
 }
 
 // --- core callbacks (engine thread, inside iterate) --------------------------------------------------
