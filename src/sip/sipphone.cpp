@@ -749,6 +749,8 @@ void SipPhone::serveReconnect()
     }
     linphone_core_set_network_reachable(m_core, FALSE);
     linphone_core_set_network_reachable(m_core, TRUE);
+    // The REGISTER goes out now, not after the loop's idle wait.
+    linphone_core_iterate(m_core);
 }
 
 void SipPhone::retryRegistration()

@@ -20,6 +20,7 @@
 
 #include "session/callsession.h"
 #include "sip/sipphonetexts.h"
+#include "platform/networkwatch.h"
 #include "views/calls/statusbar.h"
 
 #include <QApplication>
@@ -99,6 +100,15 @@ class TestSipReachability : public QObject {
         return -1;
     }
 
+    // The phone's link carries its usual address (up and running: a veth reports its carrier a moment
+    // after it was set up). An engine created before would see that as a change of the network.
+    bool waitForUsualLink()
+    {
+        const QString usual = QStringLiteral("address %1 %2").arg(QString::fromLatin1(NamespacePair::phoneLink),
+                                                                  QString::fromLatin1(NamespacePair::phoneAddress));
+        return QTest::qWaitFor([&] { return NetworkWatch::describeNetwork().contains(usual); }, 10000);
+    }
+
     // A registered engine on the phone's side.
     bool startRegistered(EngineFixture &engine)
     {
@@ -145,6 +155,7 @@ private Q_SLOTS:
         m_kamailio.addUser(kUser, kPassword);
         m_kamailio.setDebug(true);
         QVERIFY2(m_kamailio.start(), qPrintable(m_kamailio.describe()));
+        QVERIFY(waitForUsualLink());
 
         // The private system bus, before the first engine (its sleep watch connects when created),
         // with the stand-in login manager's name taken.
@@ -178,11 +189,14 @@ private Q_SLOTS:
         check.start(QStringLiteral("ip"), ip({"-4", "-o", "addr", "show", "dev", NamespacePair::phoneLink}));
         check.waitForFinished();
         const QString addresses = QString::fromLatin1(check.readAll());
+        // The other address first: removing a primary address removes the secondary ones with it.
+        if (addresses.contains(QStringLiteral("10.77.0.3/24")))
+            m_network.ipOnPhone(ip({"addr", "del", "10.77.0.3/24", "dev", NamespacePair::phoneLink}));
         if (!addresses.contains(usual + QLatin1Char(' ')))
             m_network.ipOnPhone({QStringLiteral("addr"), QStringLiteral("add"), usual, QStringLiteral("dev"),
                                  QString::fromLatin1(NamespacePair::phoneLink)});
-        if (addresses.contains(QStringLiteral("10.77.0.3/24")))
-            m_network.ipOnPhone(ip({"addr", "del", "10.77.0.3/24", "dev", NamespacePair::phoneLink}));
+        QVERIFY(waitForUsualLink());
+        QTest::qWait(NetworkWatch::kSettleMs * 2);
     }
 
     // The link is down for 30 s: the engine keeps trying (and failing) meanwhile; a REGISTER reaches
@@ -284,8 +298,8 @@ private Q_SLOTS:
 
         QVERIFY(engine.waitForRegistration(LinphoneRegistrationFailed, 5000));
         const qint64 firstFailure = clock.elapsed();
-        QTRY_COMPARE_WITH_TIMEOUT(bar.rootProperty("registerMode").toInt(), int(LinphoneRegistrationFailed), 5000);
-        QCOMPARE(bar.rootProperty("registerString").toString(), QStringLiteral("接続に失敗しました") + kAccountName);
+        QTRY_COMPARE_WITH_TIMEOUT(bar.rootObject()->property("registerMode").toInt(), int(LinphoneRegistrationFailed), 5000);
+        QCOMPARE(bar.rootObject()->property("registerString").toString(), QStringLiteral("接続に失敗しました") + kAccountName);
         QVERIFY(Screenshots::save(&bar, QStringLiteral("statusbar_registrar_unreachable"), 200));
 
         const int before = registerContacts().size();
@@ -296,8 +310,8 @@ private Q_SLOTS:
         const qint64 back = clock.elapsed();
         QCOMPARE(registerContacts().size(), before); // nothing reached kamailio meanwhile
         QVERIFY(engine.waitForRegistration(LinphoneRegistrationOk, 35000));
-        QTRY_COMPARE_WITH_TIMEOUT(bar.rootProperty("registerMode").toInt(), int(LinphoneRegistrationOk), 5000);
-        QCOMPARE(bar.rootProperty("registerString").toString(), QStringLiteral("接続済み") + kAccountName);
+        QTRY_COMPARE_WITH_TIMEOUT(bar.rootObject()->property("registerMode").toInt(), int(LinphoneRegistrationOk), 5000);
+        QCOMPARE(bar.rootObject()->property("registerString").toString(), QStringLiteral("接続済み") + kAccountName);
         QVERIFY(Screenshots::save(&bar, QStringLiteral("statusbar_registrar_back"), 200));
 
         // The attempts: each Progress that does not follow another within half a second (the stack
@@ -346,6 +360,8 @@ private Q_SLOTS:
         for (int i = eventsBefore; i < engine.events().size(); ++i)
             QVERIFY2(!engine.events().at(i).ended(), "the call ended while the link was down");
         QVERIFY(engine.logText().contains(QStringLiteral("call in progress kept through the network change")));
+        // Registered again (the event loop runs meanwhile: the network watch lives on this thread).
+        QVERIFY(engine.waitFor([&] { return engine.registrations().last().first == LinphoneRegistrationOk; }, 5000));
 
         QVERIFY2(caller.waitForFinished(40000), qPrintable(caller.describe()));
         QVERIFY(engine.waitForEvent(LinphoneCallStateEnd, 10000, eventsBefore) >= 0);
