@@ -7,7 +7,8 @@
 //
 // Runs in a network of its own (needs root): the phone side is this process's namespace, kamailio
 // runs in a second one, a veth pair joins them, and the phone side's default route points at the
-// server side so that linphonec's check finds a local address; nothing leaves the two namespaces.
+// server side so that linphonec's check finds a local address (the route is put back with the link
+// each round); nothing leaves the two namespaces.
 // Usage: bench_reachability [rounds, default 10]. Not a test: nothing fails on a time.
 
 #include "enginefixture.h"
@@ -71,9 +72,11 @@ int main(int argc, char *argv[])
     const int rounds = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 10;
 
     NamespacePair network;
-    if (!network.setUp()
-        || !network.ipOnPhone({QStringLiteral("route"), QStringLiteral("add"), QStringLiteral("default"),
-                               QStringLiteral("via"), QString::fromLatin1(NamespacePair::serverAddress)}))
+    const QStringList defaultRoute{QStringLiteral("route"), QStringLiteral("replace"), QStringLiteral("default"),
+                                   QStringLiteral("via"), QString::fromLatin1(NamespacePair::serverAddress),
+                                   QStringLiteral("dev"), QString::fromLatin1(NamespacePair::phoneLink),
+                                   QStringLiteral("onlink")};
+    if (!network.setUp() || !network.ipOnPhone(defaultRoute))
         return 2;
     KamailioServer kamailio;
     kamailio.setHost(QString::fromLatin1(NamespacePair::serverAddress), network.childSetup());
@@ -116,6 +119,9 @@ int main(int argc, char *argv[])
         QElapsedTimer sinceUp;
         network.ipOnPhone({QStringLiteral("link"), QStringLiteral("set"), link, QStringLiteral("up")});
         sinceUp.start();
+        // The link's going down took the default route with it; it comes back with the link, as a
+        // DHCP client or the network manager would put it back.
+        network.ipOnPhone(defaultRoute);
         double engineMs = -1;
         double linphonecMs = -1;
         while ((engineMs < 0 || linphonecMs < 0) && sinceUp.elapsed() < kWaitMs) {
