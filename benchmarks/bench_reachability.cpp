@@ -54,8 +54,9 @@ QString figures(QList<double> values)
     if (values.isEmpty())
         return QStringLiteral("no rounds");
     std::sort(values.begin(), values.end());
-    const double median = values.size() % 2 ? values.at(values.size() / 2)
-                                            : (values.at(values.size() / 2 - 1) + values.at(values.size() / 2)) / 2;
+    const double median = values.size() % 2
+                              ? values.at(values.size() / 2)
+                              : (values.at(values.size() / 2 - 1) + values.at(values.size() / 2)) / 2;
     return QStringLiteral("median %1 ms  min %2 ms  max %3 ms  (%4 rounds)")
         .arg(median, 0, 'f', 0)
         .arg(values.first(), 0, 'f', 0)
@@ -72,9 +73,13 @@ int main(int argc, char *argv[])
     const int rounds = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 10;
 
     NamespacePair network;
-    const QStringList defaultRoute{QStringLiteral("route"), QStringLiteral("replace"), QStringLiteral("default"),
-                                   QStringLiteral("via"), QString::fromLatin1(NamespacePair::serverAddress),
-                                   QStringLiteral("dev"), QString::fromLatin1(NamespacePair::phoneLink),
+    const QStringList defaultRoute{QStringLiteral("route"),
+                                   QStringLiteral("replace"),
+                                   QStringLiteral("default"),
+                                   QStringLiteral("via"),
+                                   QString::fromLatin1(NamespacePair::serverAddress),
+                                   QStringLiteral("dev"),
+                                   QString::fromLatin1(NamespacePair::phoneLink),
                                    QStringLiteral("onlink")};
     if (!network.setUp() || !network.ipOnPhone(defaultRoute))
         return 2;

@@ -71,9 +71,10 @@ NetworkWatch::NetworkWatch(QObject *parent) : QObject(parent)
     m_fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE);
     if (m_fd < 0)
         return;
-    sockaddr_nl local {};
+    sockaddr_nl local{};
     local.nl_family = AF_NETLINK;
-    local.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR | RTMGRP_IPV4_ROUTE | RTMGRP_IPV6_ROUTE;
+    local.nl_groups =
+        RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR | RTMGRP_IPV4_ROUTE | RTMGRP_IPV6_ROUTE;
     if (::bind(m_fd, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0) {
         ::close(m_fd);
         m_fd = -1;
@@ -128,15 +129,16 @@ QStringList NetworkWatch::describeNetwork()
     ifaddrs *list = nullptr;
     if (getifaddrs(&list) == 0) {
         for (const ifaddrs *entry = list; entry; entry = entry->ifa_next) {
-            if (!entry->ifa_addr || (entry->ifa_addr->sa_family != AF_INET && entry->ifa_addr->sa_family != AF_INET6))
+            if (!entry->ifa_addr ||
+                (entry->ifa_addr->sa_family != AF_INET && entry->ifa_addr->sa_family != AF_INET6))
                 continue;
             if ((entry->ifa_flags & IFF_UP) == 0 || (entry->ifa_flags & IFF_RUNNING) == 0)
                 continue;
-            if (entry->ifa_addr->sa_family == AF_INET6
-                && IN6_IS_ADDR_LINKLOCAL(&reinterpret_cast<const sockaddr_in6 *>(entry->ifa_addr)->sin6_addr))
+            if (entry->ifa_addr->sa_family == AF_INET6 &&
+                IN6_IS_ADDR_LINKLOCAL(&reinterpret_cast<const sockaddr_in6 *>(entry->ifa_addr)->sin6_addr))
                 continue;
-            lines << QStringLiteral("address %1 %2").arg(QString::fromLocal8Bit(entry->ifa_name),
-                                                         addressText(entry->ifa_addr));
+            lines << QStringLiteral("address %1 %2")
+                         .arg(QString::fromLocal8Bit(entry->ifa_name), addressText(entry->ifa_addr));
         }
         freeifaddrs(list);
     }

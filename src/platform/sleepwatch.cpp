@@ -7,8 +7,9 @@ SleepWatch::SleepWatch(QObject *parent) : QObject(parent)
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected())
         return;
-    m_watching = bus.connect(QString::fromLatin1(service), QString::fromLatin1(path), QString::fromLatin1(interface),
-                             QStringLiteral("PrepareForSleep"), this, SLOT(onPrepareForSleep(bool)));
+    m_watching =
+        bus.connect(QString::fromLatin1(service), QString::fromLatin1(path), QString::fromLatin1(interface),
+                    QStringLiteral("PrepareForSleep"), this, SLOT(onPrepareForSleep(bool)));
 }
 
 void SleepWatch::onPrepareForSleep(bool start)

@@ -17,8 +17,8 @@ qint64 SuspendDetector::check()
 qint64 SuspendDetector::systemSuspendedMs()
 {
 #ifdef Q_OS_LINUX
-    timespec boot {};
-    timespec monotonic {};
+    timespec boot{};
+    timespec monotonic{};
     if (clock_gettime(CLOCK_BOOTTIME, &boot) != 0 || clock_gettime(CLOCK_MONOTONIC, &monotonic) != 0)
         return 0;
     const qint64 bootMs = qint64(boot.tv_sec) * 1000 + boot.tv_nsec / 1000000;

@@ -15,12 +15,12 @@
 #include "enginefixture.h"
 #include "kamailioserver.h"
 #include "privatenetwork.h"
-#include "sipppeer.h"
 #include "screenshots.h"
+#include "sipppeer.h"
 
+#include "platform/networkwatch.h"
 #include "session/callsession.h"
 #include "sip/sipphonetexts.h"
-#include "platform/networkwatch.h"
 #include "views/calls/statusbar.h"
 
 #include <QApplication>
@@ -104,8 +104,9 @@ class TestSipReachability : public QObject {
     // after it was set up). An engine created before would see that as a change of the network.
     bool waitForUsualLink()
     {
-        const QString usual = QStringLiteral("address %1 %2").arg(QString::fromLatin1(NamespacePair::phoneLink),
-                                                                  QString::fromLatin1(NamespacePair::phoneAddress));
+        const QString usual = QStringLiteral("address %1 %2")
+                                  .arg(QString::fromLatin1(NamespacePair::phoneLink),
+                                       QString::fromLatin1(NamespacePair::phoneAddress));
         return QTest::qWaitFor([&] { return NetworkWatch::describeNetwork().contains(usual); }, 10000);
     }
 
@@ -142,7 +143,8 @@ class TestSipReachability : public QObject {
     void announceSleep(bool start)
     {
         QDBusConnection logind = QDBusConnection::connectToBus(m_busAddress, QStringLiteral("logind"));
-        QDBusMessage signal = QDBusMessage::createSignal(kLogindPath, kLogindInterface, QStringLiteral("PrepareForSleep"));
+        QDBusMessage signal =
+            QDBusMessage::createSignal(kLogindPath, kLogindInterface, QStringLiteral("PrepareForSleep"));
         signal << start;
         QVERIFY(logind.send(signal));
     }
@@ -159,9 +161,10 @@ private Q_SLOTS:
 
         // The private system bus, before the first engine (its sleep watch connects when created),
         // with the stand-in login manager's name taken.
-        m_bus.start(QStringLiteral("dbus-daemon"),
-                    {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
-                     QStringLiteral("--address=unix:path=") + m_busDir.filePath(QStringLiteral("system_bus"))});
+        m_bus.start(
+            QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+             QStringLiteral("--address=unix:path=") + m_busDir.filePath(QStringLiteral("system_bus"))});
         QVERIFY(m_bus.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine() || m_bus.waitForReadyRead(100), 10000);
         m_busAddress = QString::fromLatin1(m_bus.readLine().trimmed());
@@ -206,18 +209,21 @@ private Q_SLOTS:
         EngineFixture engine;
         QVERIFY(startRegistered(engine));
         QVERIFY(m_network.ipOnPhone(ip({"link", "set", NamespacePair::phoneLink, "down"})));
-        const int failuresBefore = engine.registrations().count({int(LinphoneRegistrationFailed), kAccountName});
+        const int failuresBefore =
+            engine.registrations().count({int(LinphoneRegistrationFailed), kAccountName});
         QTest::qWait(30000);
-        QVERIFY2(engine.registrations().count({int(LinphoneRegistrationFailed), kAccountName}) > failuresBefore,
+        QVERIFY2(engine.registrations().count({int(LinphoneRegistrationFailed), kAccountName}) >
+                     failuresBefore,
                  "the registration did not fail while the link was down");
 
         const int before = registerContacts().size();
         QVERIFY(m_network.ipOnPhone(ip({"link", "set", NamespacePair::phoneLink, "up"})));
         const qint64 waited = waitForRegisterAfter(before, 10000);
-        QVERIFY2(waited >= 0 && waited <= kRegisterDeadlineMs, qPrintable(QStringLiteral("REGISTER after %1 ms").arg(waited)));
+        QVERIFY2(waited >= 0 && waited <= kRegisterDeadlineMs,
+                 qPrintable(QStringLiteral("REGISTER after %1 ms").arg(waited)));
         qInfo("link up -> REGISTER at kamailio: %lld ms", waited);
-        QVERIFY(engine.waitForRegistration(LinphoneRegistrationOk, 5000, engine.registrations().size() - 1)
-                || engine.registrations().last().first == LinphoneRegistrationOk);
+        QVERIFY(engine.waitForRegistration(LinphoneRegistrationOk, 5000, engine.registrations().size() - 1) ||
+                engine.registrations().last().first == LinphoneRegistrationOk);
         QVERIFY(callRings(engine));
         QVERIFY(engine.logText().contains(SipPhoneTexts::logReconnect));
     }
@@ -240,7 +246,8 @@ private Q_SLOTS:
                                 .arg(waited)
                                 .arg(registerContacts().mid(before).join(QLatin1Char(' ')))));
         qInfo("new address -> REGISTER with the new contact: %lld ms", waited);
-        QVERIFY(engine.waitFor([&] { return engine.registrations().last().first == LinphoneRegistrationOk; }, 5000));
+        QVERIFY(engine.waitFor([&] { return engine.registrations().last().first == LinphoneRegistrationOk; },
+                               5000));
         QVERIFY(callRings(engine));
     }
 
@@ -260,7 +267,8 @@ private Q_SLOTS:
         before = registerContacts().size();
         announceSleep(false);
         const qint64 waited = waitForRegisterAfter(before, 10000);
-        QVERIFY2(waited >= 0 && waited <= kRegisterDeadlineMs, qPrintable(QStringLiteral("REGISTER after %1 ms").arg(waited)));
+        QVERIFY2(waited >= 0 && waited <= kRegisterDeadlineMs,
+                 qPrintable(QStringLiteral("REGISTER after %1 ms").arg(waited)));
         qInfo("PrepareForSleep(false) -> REGISTER at kamailio: %lld ms", waited);
         QVERIFY(engine.logText().contains(SipPhoneTexts::logWokeUp));
     }
@@ -272,11 +280,11 @@ private Q_SLOTS:
     void registrarUnreachable()
     {
         const QString registrar = QString::fromLatin1(NamespacePair::serverAddress) + QStringLiteral("/32");
-        QVERIFY(m_network.ipOnPhone({QStringLiteral("rule"), QStringLiteral("add"), QStringLiteral("to"), registrar,
-                                     QStringLiteral("unreachable")}));
+        QVERIFY(m_network.ipOnPhone({QStringLiteral("rule"), QStringLiteral("add"), QStringLiteral("to"),
+                                     registrar, QStringLiteral("unreachable")}));
         auto removeRule = qScopeGuard([&] {
-            m_network.ipOnPhone({QStringLiteral("rule"), QStringLiteral("del"), QStringLiteral("to"), registrar,
-                                 QStringLiteral("unreachable")});
+            m_network.ipOnPhone({QStringLiteral("rule"), QStringLiteral("del"), QStringLiteral("to"),
+                                 registrar, QStringLiteral("unreachable")});
         });
 
         EngineFixture engine;
@@ -289,8 +297,9 @@ private Q_SLOTS:
         clock.start();
         QList<QPair<int, qint64>> states; // registration states and when they came
         QVERIFY(engine.startEngine());
-        connect(engine.phone(), &SipPhone::signal_registration_state, this,
-                [&](int state, const QString &) { states.append({state, clock.elapsed()}); });
+        connect(engine.phone(), &SipPhone::signal_registration_state, this, [&](int state, const QString &) {
+            states.append({state, clock.elapsed()});
+        });
         CallSession calls(engine.phone());
         StatusBar bar(nullptr, nullptr, &calls);
         bar.resize(400, StatusBar::kHeight);
@@ -298,28 +307,32 @@ private Q_SLOTS:
 
         QVERIFY(engine.waitForRegistration(LinphoneRegistrationFailed, 5000));
         const qint64 firstFailure = clock.elapsed();
-        QTRY_COMPARE_WITH_TIMEOUT(bar.rootObject()->property("registerMode").toInt(), int(LinphoneRegistrationFailed), 5000);
-        QCOMPARE(bar.rootObject()->property("registerString").toString(), QStringLiteral("接続に失敗しました") + kAccountName);
+        QTRY_COMPARE_WITH_TIMEOUT(bar.rootObject()->property("registerMode").toInt(),
+                                  int(LinphoneRegistrationFailed), 5000);
+        QCOMPARE(bar.rootObject()->property("registerString").toString(),
+                 QStringLiteral("接続に失敗しました") + kAccountName);
         QVERIFY(Screenshots::save(&bar, QStringLiteral("statusbar_registrar_unreachable"), 200));
 
         const int before = registerContacts().size();
         QTest::qWait(int(60000 - (clock.elapsed() - firstFailure)));
         removeRule.dismiss();
-        QVERIFY(m_network.ipOnPhone({QStringLiteral("rule"), QStringLiteral("del"), QStringLiteral("to"), registrar,
-                                     QStringLiteral("unreachable")}));
+        QVERIFY(m_network.ipOnPhone({QStringLiteral("rule"), QStringLiteral("del"), QStringLiteral("to"),
+                                     registrar, QStringLiteral("unreachable")}));
         const qint64 back = clock.elapsed();
         QCOMPARE(registerContacts().size(), before); // nothing reached kamailio meanwhile
         QVERIFY(engine.waitForRegistration(LinphoneRegistrationOk, 35000));
-        QTRY_COMPARE_WITH_TIMEOUT(bar.rootObject()->property("registerMode").toInt(), int(LinphoneRegistrationOk), 5000);
-        QCOMPARE(bar.rootObject()->property("registerString").toString(), QStringLiteral("接続済み") + kAccountName);
+        QTRY_COMPARE_WITH_TIMEOUT(bar.rootObject()->property("registerMode").toInt(),
+                                  int(LinphoneRegistrationOk), 5000);
+        QCOMPARE(bar.rootObject()->property("registerString").toString(),
+                 QStringLiteral("接続済み") + kAccountName);
         QVERIFY(Screenshots::save(&bar, QStringLiteral("statusbar_registrar_back"), 200));
 
         // The attempts: each Progress that does not follow another within half a second (the stack
         // itself tries once more at once after the first failure, and the bar's own refresh at start).
         QList<qint64> attempts;
         for (const auto &state : states) {
-            if (state.first == LinphoneRegistrationProgress && state.second > firstFailure + 500
-                && (attempts.isEmpty() || state.second - attempts.last() > 500))
+            if (state.first == LinphoneRegistrationProgress && state.second > firstFailure + 500 &&
+                (attempts.isEmpty() || state.second - attempts.last() > 500))
                 attempts << state.second;
         }
         const QList<qint64> expected{1000, 3000, 7000, 15000, 31000, 61000}; // after the first failure
@@ -359,13 +372,16 @@ private Q_SLOTS:
         QVERIFY(m_network.ipOnPhone(ip({"link", "set", NamespacePair::phoneLink, "up"})));
         for (int i = eventsBefore; i < engine.events().size(); ++i)
             QVERIFY2(!engine.events().at(i).ended(), "the call ended while the link was down");
-        QVERIFY(engine.logText().contains(QStringLiteral("call in progress kept through the network change")));
+        QVERIFY(
+            engine.logText().contains(QStringLiteral("call in progress kept through the network change")));
         // Registered again (the event loop runs meanwhile: the network watch lives on this thread).
-        QVERIFY(engine.waitFor([&] { return engine.registrations().last().first == LinphoneRegistrationOk; }, 5000));
+        QVERIFY(engine.waitFor([&] { return engine.registrations().last().first == LinphoneRegistrationOk; },
+                               5000));
 
         QVERIFY2(caller.waitForFinished(40000), qPrintable(caller.describe()));
         QVERIFY(engine.waitForEvent(LinphoneCallStateEnd, 10000, eventsBefore) >= 0);
-        QVERIFY2(caller.trace().receivedRequests(QStringLiteral("BYE")).isEmpty(), qPrintable(caller.describe()));
+        QVERIFY2(caller.trace().receivedRequests(QStringLiteral("BYE")).isEmpty(),
+                 qPrintable(caller.describe()));
     }
 };
 

@@ -18,10 +18,10 @@ namespace {
 bool loopbackUp()
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ifreq request {};
+    ifreq request{};
     std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-    const bool up = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &request) == 0
-        && (request.ifr_flags |= IFF_UP | IFF_RUNNING, ::ioctl(fd, SIOCSIFFLAGS, &request) == 0);
+    const bool up = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &request) == 0 &&
+                    (request.ifr_flags |= IFF_UP | IFF_RUNNING, ::ioctl(fd, SIOCSIFFLAGS, &request) == 0);
     if (fd >= 0)
         ::close(fd);
     return up;
@@ -66,17 +66,21 @@ bool NamespacePair::setUp()
         qWarning("cannot prepare the server namespace: %s", std::strerror(errno));
         return false;
     }
-    const QString serverNamespace = QStringLiteral("/proc/%1/fd/%2").arg(QCoreApplication::applicationPid()).arg(m_serverFd);
+    const QString serverNamespace =
+        QStringLiteral("/proc/%1/fd/%2").arg(QCoreApplication::applicationPid()).arg(m_serverFd);
     const QString phone = QString::fromLatin1(phoneLink);
     const QString server = QString::fromLatin1(serverLink);
-    return ipOnPhone({QStringLiteral("link"), QStringLiteral("add"), phone, QStringLiteral("type"), QStringLiteral("veth"),
-                      QStringLiteral("peer"), QStringLiteral("name"), server, QStringLiteral("netns"), serverNamespace})
-        && ipOnPhone({QStringLiteral("addr"), QStringLiteral("add"), QString::fromLatin1(phoneAddress) + QStringLiteral("/24"),
-                      QStringLiteral("dev"), phone})
-        && ipOnServer({QStringLiteral("addr"), QStringLiteral("add"), QString::fromLatin1(serverAddress) + QStringLiteral("/24"),
-                       QStringLiteral("dev"), server})
-        && ipOnServer({QStringLiteral("link"), QStringLiteral("set"), server, QStringLiteral("up")})
-        && ipOnPhone({QStringLiteral("link"), QStringLiteral("set"), phone, QStringLiteral("up")});
+    return ipOnPhone({QStringLiteral("link"), QStringLiteral("add"), phone, QStringLiteral("type"),
+                      QStringLiteral("veth"), QStringLiteral("peer"), QStringLiteral("name"), server,
+                      QStringLiteral("netns"), serverNamespace}) &&
+           ipOnPhone({QStringLiteral("addr"), QStringLiteral("add"),
+                      QString::fromLatin1(phoneAddress) + QStringLiteral("/24"), QStringLiteral("dev"),
+                      phone}) &&
+           ipOnServer({QStringLiteral("addr"), QStringLiteral("add"),
+                       QString::fromLatin1(serverAddress) + QStringLiteral("/24"), QStringLiteral("dev"),
+                       server}) &&
+           ipOnServer({QStringLiteral("link"), QStringLiteral("set"), server, QStringLiteral("up")}) &&
+           ipOnPhone({QStringLiteral("link"), QStringLiteral("set"), phone, QStringLiteral("up")});
 }
 
 std::function<void()> NamespacePair::childSetup() const
@@ -105,9 +109,10 @@ bool NamespacePair::runIp(const QStringList &arguments, bool onServer) const
     if (onServer)
         ip.setChildProcessModifier(childSetup());
     ip.start(QStringLiteral("ip"), arguments);
-    const bool ok = ip.waitForFinished(10000) && ip.exitStatus() == QProcess::NormalExit && ip.exitCode() == 0;
+    const bool ok =
+        ip.waitForFinished(10000) && ip.exitStatus() == QProcess::NormalExit && ip.exitCode() == 0;
     if (!ok)
-        qWarning("ip %s (%s side): %s", qPrintable(arguments.join(QLatin1Char(' '))), onServer ? "server" : "phone",
-                 ip.readAll().constData());
+        qWarning("ip %s (%s side): %s", qPrintable(arguments.join(QLatin1Char(' '))),
+                 onServer ? "server" : "phone", ip.readAll().constData());
     return ok;
 }

@@ -13,7 +13,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("delays");
         QTest::newRow("first") << 1 << QList<int>{1000};
         QTest::newRow("doubling") << 5 << QList<int>{1000, 2000, 4000, 8000, 16000};
-        QTest::newRow("capped at 30 s") << 8 << QList<int>{1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000};
+        QTest::newRow("capped at 30 s")
+            << 8 << QList<int>{1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000};
         QTest::newRow("a long outage stays at 30 s") << 40 << QList<int>{};
     }
     void delays()

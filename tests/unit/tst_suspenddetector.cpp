@@ -13,7 +13,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<qint64>>("reported");
         QTest::newRow("no sleep") << QList<qint64>{5, 5, 6} << QList<qint64>{0, 0, 0};
         QTest::newRow("noise below the threshold") << QList<qint64>{2999, 2999} << QList<qint64>{0, 0};
-        QTest::newRow("a sleep of an hour") << QList<qint64>{5, 3600005, 3600005} << QList<qint64>{0, 3600000, 0};
+        QTest::newRow("a sleep of an hour")
+            << QList<qint64>{5, 3600005, 3600005} << QList<qint64>{0, 3600000, 0};
         QTest::newRow("exactly the threshold") << QList<qint64>{3005} << QList<qint64>{3000};
         QTest::newRow("two sleeps") << QList<qint64>{10005, 10005, 70005} << QList<qint64>{10000, 0, 60000};
     }
