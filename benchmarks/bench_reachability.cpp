@@ -19,7 +19,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRegularExpression>
+#include <QTest>
 #include <QThread>
 
 #include <linphone/core.h>
@@ -37,16 +37,6 @@ constexpr int kWaitMs = 20000;
 int registeredCount(KamailioServer &kamailio, const QString &user)
 {
     return int(kamailio.log().count(QStringLiteral("registered %1 contact").arg(user)));
-}
-
-void spin(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
 }
 
 QString figures(QList<double> values)
@@ -111,14 +101,14 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "linphonec did not register: %s\n", qPrintable(linphonec.describe()));
         return 2;
     }
-    spin(1000);
+    QTest::qWait(1000);
 
     const QString link = QString::fromLatin1(NamespacePair::phoneLink);
     QList<double> engineTimes;
     QList<double> linphonecTimes;
     for (int round = 0; round < rounds; ++round) {
         network.ipOnPhone({QStringLiteral("link"), QStringLiteral("set"), link, QStringLiteral("down")});
-        spin(kDownMs);
+        QTest::qWait(kDownMs);
         const int engineBefore = registeredCount(kamailio, kEngineUser);
         const int linphonecBefore = registeredCount(kamailio, kLinphonecUser);
         QElapsedTimer sinceUp;
@@ -143,7 +133,7 @@ int main(int argc, char *argv[])
             engineTimes << engineMs;
         if (linphonecMs >= 0)
             linphonecTimes << linphonecMs;
-        spin(1000);
+        QTest::qWait(1000);
     }
     std::printf("link up -> 200 OK for the REGISTER (at the registrar)\n");
     std::printf("  engine:    %s\n", qPrintable(figures(engineTimes)));
