@@ -296,8 +296,9 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         QList<QPair<int, qint64>> states; // registration states and when they came
+        QObject recorder;                 // ends the recording before `states` goes
         QVERIFY(engine.startEngine());
-        connect(engine.phone(), &SipPhone::signal_registration_state, this, [&](int state, const QString &) {
+        connect(engine.phone(), &SipPhone::signal_registration_state, &recorder, [&](int state, const QString &) {
             states.append({state, clock.elapsed()});
         });
         CallSession calls(engine.phone());
