@@ -32,16 +32,17 @@ bool LinphonecPeer::start(const KamailioServer &server, int timeoutMs)
     // reject_duplicated_calls=0: a test may call it twice in a row from the same address. reg_route:
     // every request goes through the server, as a desk phone's does (a transfer target's URI names the
     // domain only).
-    const QString rc = QStringLiteral(
-        "[sip]\nsip_port=%1\nsip_tcp_port=-1\n%5guess_hostname=0\ndefault_proxy=0\n"
+    QString rc = QStringLiteral(
+        "[sip]\nsip_port=%1\nsip_tcp_port=-1\nbind_address=127.0.0.1\nguess_hostname=0\ndefault_proxy=0\n"
         "reject_duplicated_calls=0\n"
         "[rtp]\naudio_rtp_port=-1\nvideo_rtp_port=-1\n"
         "[proxy_0]\nreg_proxy=<sip:%2>\nreg_route=<sip:%2;lr>\nreg_identity=sip:%3@%2\nreg_expires=3600\n"
         "reg_sendregister=1\n"
         "[auth_info_0]\nusername=%3\npasswd=%4\n")
-        .arg(m_sipPort)
-        .arg(server.address(), m_user, m_password,
-             m_bindAddress.isEmpty() ? QString() : QStringLiteral("bind_address=%1\n").arg(m_bindAddress));
+        .arg(m_sipPort).arg(server.address(), m_user, m_password);
+    if (m_bindAddress != QLatin1String("127.0.0.1"))
+        rc.replace(QStringLiteral("bind_address=127.0.0.1\n"),
+                   m_bindAddress.isEmpty() ? QString() : QStringLiteral("bind_address=%1\n").arg(m_bindAddress));
     QFile file(m_dir.filePath(QStringLiteral("rc")));
     if (!file.open(QIODevice::WriteOnly) || file.write(rc.toUtf8()) < 0)
         return false;
