@@ -21,8 +21,13 @@ struct PostedRequests {
     bool blindTransfer = false;
     LinphoneAddress *blindTarget = nullptr;    // one reference, owned by whoever holds the struct
     bool reRegister = false;
+    bool reconnect = false;                    // the network changed or the machine woke: register anew
 
-    bool any() const { return accept || holdToggle || hangupReason != 0 || attendedTransfer || blindTransfer || reRegister; }
+    bool any() const
+    {
+        return accept || holdToggle || hangupReason != 0 || attendedTransfer || blindTransfer || reRegister
+            || reconnect;
+    }
 };
 
 // Everything other threads hand to the engine thread: posted requests, queued tasks, and the wake-up

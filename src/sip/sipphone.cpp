@@ -2,6 +2,8 @@
 
 #include "base/apppaths.h"
 #include "base/logger.h"
+#include "platform/networkwatch.h"
+#include "platform/sleepwatch.h"
 #include "sip/deviceid.h"
 #include "sip/sipphonetexts.h"
 #include "sip/sipsockets.h"
@@ -90,11 +92,31 @@ SipPhone::SipPhone(SettingsStore *settings, const SipPhoneOptions &options, QObj
         m_options.programDir = QDir::currentPath();
     if (m_options.dataDir.isEmpty())
         m_options.dataDir = AppPaths::dataDir();
+    m_clock.start();
+
+    // The watches live here on the GUI thread and only post the reconnect request.
+    m_networkWatch = new NetworkWatch(this);
+    m_followsNetwork = m_networkWatch->isWatching();
+    connect(m_networkWatch, &NetworkWatch::changed, this, [this](const QStringList &gone, const QStringList &added) {
+        writeLog(logNetworkChanged.arg(gone.join(QStringLiteral(", ")), added.join(QStringLiteral(", "))));
+        requestReconnect();
+    });
+    m_sleepWatch = new SleepWatch(this);
+    connect(m_sleepWatch, &SleepWatch::goingToSleep, this, [] { writeLog(logGoingToSleep); });
+    connect(m_sleepWatch, &SleepWatch::wokeUp, this, [this] {
+        writeLog(logWokeUp);
+        requestReconnect();
+    });
 }
 
 SipPhone::~SipPhone()
 {
     writeLog(logDestructor);
+    // No watch posts to the engine from here on.
+    delete m_networkWatch;
+    m_networkWatch = nullptr;
+    delete m_sleepWatch;
+    m_sleepWatch = nullptr;
     stopPhone();
     // The loop sets phoneRunAble to -1 and then stops and releases the core on its own thread; the
     // thread's end is the moment both have happened.
@@ -116,6 +138,11 @@ void SipPhone::stopPhone()
 void SipPhone::requestReRegister()
 {
     m_mailbox.postRequests([](PostedRequests &r) { r.reRegister = true; });
+}
+
+void SipPhone::requestReconnect()
+{
+    m_mailbox.postRequests([](PostedRequests &r) { r.reconnect = true; });
 }
 
 void SipPhone::requestAccept()
@@ -303,6 +330,11 @@ void SipPhone::createCore()
     // the core is created.
     LinphoneConfig *coreConfig = linphone_factory_create_config(factory, configPath.toLocal8Bit().constData());
     linphone_config_set_int(coreConfig, "misc", "history_max_size", 0);
+    // The core's own network check looks at the local address every five seconds and takes a machine
+    // whose only address is the loopback's for one without network. The network watch tells the core
+    // at once instead (serveReconnect); read only while the core starts.
+    if (m_followsNetwork)
+        linphone_config_set_int(coreConfig, "sip", "auto_net_state_mon", 0);
     m_core = linphone_factory_create_core_with_config_3(factory, coreConfig, nullptr);
     linphone_config_unref(coreConfig);
 
@@ -363,6 +395,9 @@ void SipPhone::createCore()
     // crashed the engine thread); refused here, the core answers 501 before it gets that far.
     linphone_core_disable_chat(m_core, LinphoneReasonNotImplemented);
     linphone_core_start(m_core);
+    // Without its own check the core starts with the network off; the watch reports changes from now.
+    if (m_followsNetwork)
+        linphone_core_set_network_reachable(m_core, TRUE);
     // The SIP stack keeps a channel with a receive buffer of 64 KiB for every address and port it has
     // exchanged a datagram with, for an hour after the last datagram by default: 3 000 requests from
     // as many source ports (any host can send them) grew the engine by 53 MiB for that hour. The phone
@@ -390,6 +425,7 @@ void SipPhone::run()
         return;
     }
     writeLog(logRun);
+    m_suspend = std::make_unique<SuspendDetector>();
     registerSipAccount();
 
     std::vector<int> sockets = SipSockets::udpSocketsOnPort(m_snapshot.get().sipPort);
@@ -401,6 +437,11 @@ void SipPhone::run()
         runTasks(m_mailbox.takeTasks(), true);
         m_tones->afterTurn(); // the ringtone once the 180 is out, the end tone once no call is left
         finishBlindTransfer(false);
+        if (const qint64 slept = m_suspend->check()) {
+            writeLog(logClockJump.arg(slept / 1000));
+            requestReconnect(); // served at the start of the next turn
+        }
+        retryRegistration();
         const EngineMailbox::Wake wake = m_mailbox.waitForWork(loopWaitMs(), sockets);
         // Scanned again when a socket went, and now and then in case the core replaced one and its
         // descriptor number went to something else.
@@ -428,6 +469,10 @@ int SipPhone::loopWaitMs() const
     if (linphone_core_get_calls_nb(m_core) > 0
         || (m_proxyConfig && linphone_proxy_config_get_state(m_proxyConfig) == LinphoneRegistrationProgress))
         return kCallLoopWaitMs;
+    // The next attempt of a failed registration is made on time, not up to one idle wait late.
+    const qint64 untilRetry = m_retry.msUntilDue(nowMs());
+    if (untilRetry >= 0 && untilRetry < m_options.idleWaitMs)
+        return int(untilRetry);
     return m_options.idleWaitMs;
 }
 
@@ -549,6 +594,8 @@ void SipPhone::serveRequests()
         linphone_address_unref(requests.blindTarget);
     if (requests.reRegister)
         serveReRegister();
+    if (requests.reconnect)
+        serveReconnect();
     m_slots.publish(m_snapshot);
 }
 
@@ -676,6 +723,7 @@ void SipPhone::resumeCurrentCall()
 
 void SipPhone::serveReRegister()
 {
+    m_retry.reset(); // a new account starts its own schedule
     if (LinphoneProxyConfig *proxy = linphone_core_get_default_proxy_config(m_core)) {
         linphone_proxy_config_edit(proxy);
         linphone_proxy_config_enable_register(proxy, FALSE);
@@ -683,6 +731,45 @@ void SipPhone::serveReRegister()
         linphone_core_remove_proxy_config(m_core, proxy);
     }
     registerSipAccount();
+}
+
+// Not the re-register above: removing the account would send an un-REGISTER first, and a call in
+// progress keeps a plain pointer to the account it was placed through, which the core frees 32 s after
+// the removal. Switching the core's network off and on keeps the account: the core drops its channels
+// (a channel keeps the local address it was opened from), marks the account for registration and the
+// calls as broken, and with the network on again sends the REGISTER from the current address in its
+// next iteration; it repairs each broken call with a re-INVITE once registered.
+void SipPhone::serveReconnect()
+{
+    m_retry.reset();
+    writeLog(logReconnect);
+    for (LinphoneCall *call : {m_slots.current(), m_slots.transfer()}) {
+        if (call && !isEndState(call))
+            writeLog(logCallKept.arg(QString::fromUtf8(linphone_call_state_to_string(linphone_call_get_state(call)))));
+    }
+    linphone_core_set_network_reachable(m_core, FALSE);
+    linphone_core_set_network_reachable(m_core, TRUE);
+    // The REGISTER goes out now, not after the loop's idle wait.
+    linphone_core_iterate(m_core);
+}
+
+void SipPhone::retryRegistration()
+{
+    if (!m_retry.due(nowMs()))
+        return;
+    m_retry.taken();
+    LinphoneProxyConfig *proxy = linphone_core_get_default_proxy_config(m_core);
+    if (!proxy || proxy != m_proxyConfig || !linphone_proxy_config_register_enabled(proxy)
+        || linphone_proxy_config_get_state(proxy) == LinphoneRegistrationProgress)
+        return;
+    writeLog(logRegistrationAttempt.arg(m_retry.failures() + 1));
+    linphone_proxy_config_refresh_register(proxy);
+    // An account whose first REGISTER never left has nothing to refresh: the network switch makes the
+    // core register it from scratch (its next failure schedules the next attempt as before).
+    if (linphone_proxy_config_get_state(proxy) != LinphoneRegistrationProgress) {
+        linphone_core_set_network_reachable(m_core, FALSE);
+        linphone_core_set_network_reachable(m_core, TRUE);
+    }
 }
 
 // --- core callbacks (engine thread, inside iterate) --------------------------------------------------
@@ -704,11 +791,13 @@ void SipPhone::onTransferStateChanged(LinphoneCore *core, LinphoneCall *call, Li
         self->transfer_state_changed(call, state);
 }
 
-void SipPhone::onRegistrationStateChanged(LinphoneCore *core, LinphoneProxyConfig *, LinphoneRegistrationState state,
+void SipPhone::onRegistrationStateChanged(LinphoneCore *core, LinphoneProxyConfig *proxy, LinphoneRegistrationState state,
                                           const char *message)
 {
-    if (SipPhone *self = ownerOf(core))
+    if (SipPhone *self = ownerOf(core)) {
         self->registration_state_changed(state, message);
+        self->followRegistration(proxy, state, message);
+    }
 }
 
 void SipPhone::sip_call_state_changed(LinphoneCall *call, LinphoneCallState state, const char *message)
@@ -767,6 +856,25 @@ void SipPhone::transfer_state_changed(LinphoneCall *call, LinphoneCallState stat
     }
     m_slots.publish(m_snapshot);
     Q_EMIT signal_callEvent(event);
+}
+
+// The retry schedule of the current account: reset by a success, advanced by a failure that a network
+// can cure (not a refused password: the server would refuse every attempt alike).
+void SipPhone::followRegistration(LinphoneProxyConfig *proxy, LinphoneRegistrationState state, const char *message)
+{
+    if (proxy != m_proxyConfig)
+        return; // an account being removed (its un-REGISTER)
+    if (state == LinphoneRegistrationOk) {
+        m_retry.reset();
+        return;
+    }
+    if (state != LinphoneRegistrationFailed || !linphone_proxy_config_register_enabled(proxy))
+        return;
+    const LinphoneReason reason = linphone_proxy_config_get_error(proxy);
+    if (reason == LinphoneReasonForbidden || reason == LinphoneReasonUnauthorized)
+        return;
+    const int delayMs = m_retry.failed(nowMs());
+    writeLog(logRegistrationRetry.arg(QString::fromUtf8(message ? message : ""), QString::number(delayMs / 1000)));
 }
 
 void SipPhone::registration_state_changed(LinphoneRegistrationState state, const char *message)

@@ -10,7 +10,9 @@
 #include "sip/enginemailbox.h"
 #include "sip/enginesnapshot.h"
 #include "sip/guitarget.h"
+#include "sip/registrationretry.h"
 #include "sip/sipphoneoptions.h"
+#include "sip/suspenddetector.h"
 
 #include <QElapsedTimer>
 #include <QFuture>
@@ -29,7 +31,9 @@
 
 #include <linphone/core.h>
 
+class NetworkWatch;
 class SettingsStore;
+class SleepWatch;
 
 // The telephone engine: one QThread that owns the liblinphone core, registers the user's SIP account
 // and runs the core's iteration loop.
@@ -38,7 +42,7 @@ class SettingsStore;
 // second thread while it iterates). The core is created at the start of run() and destroyed at its
 // end. Other threads talk to the engine in three ways:
 //   - posted requests (request*()): one-shot flags the loop serves within one turn, in the order
-//     accept, hold toggle, hang-up, attended transfer, blind transfer, re-register;
+//     accept, hold toggle, hang-up, attended transfer, blind transfer, re-register, reconnect;
 //   - tasks (runOnEngineAsync / postToEngine): work the loop runs after the requests; the result comes
 //     back as a QFuture whose continuation (QFuture::then with a context object) runs on the GUI
 //     thread, so no screen ever waits for the core. Posting either wakes the loop at once, as does a
@@ -48,6 +52,15 @@ class SettingsStore;
 // The engine reports through queued signals (one typed CallEvent per change of a call), and reaches the
 // popup window's sound player through GuiTarget (queued calls, in order). An incoming call's ringtone starts after
 // the core's turn, once the 180 Ringing is out (CallTones).
+//
+// Staying reachable. The engine follows the machine's network (NetworkWatch: an interface down or up,
+// an address or a route changed) and its sleep (SleepWatch: the login manager's wake-up; and, on the
+// engine thread, a jump of the clocks that shows a suspension, SuspendDetector). Each posts the
+// reconnect request: the loop switches the core's network off and on (its transports are made anew from
+// the current addresses, the account registers again at once with the current contact, a call in
+// progress is kept and repaired by the core once registered). A registration that fails is tried again
+// after 1, 2, 4 ... 30 s (RegistrationRetry) until it succeeds. Where the network cannot be watched the
+// core keeps its own five-second check of the local address instead.
 //
 // Lifetime. Constructed on the GUI thread, started at once; the loop runs while phoneRunAble() is 1.
 // stopPhone() (or destruction) ends it: the loop terminates any call, lets the core send the BYEs,
@@ -73,6 +86,9 @@ public:
     void stopPhone();
 
     void requestReRegister();
+    // The network or the machine's sleep changed: the core resets its transports and registers again
+    // at once (served in the loop's next turn).
+    void requestReconnect();
     void requestAccept();
     void requestHoldToggle();
     // reason: a LinphoneReason (the screens pass 3, Declined); 0 is ignored.
@@ -205,6 +221,7 @@ private:
     void finishCalls();
     void sip_call_state_changed(LinphoneCall *call, LinphoneCallState state, const char *message);
     void registration_state_changed(LinphoneRegistrationState state, const char *message);
+    void followRegistration(LinphoneProxyConfig *proxy, LinphoneRegistrationState state, const char *message);
     void transfer_state_changed(LinphoneCall *call, LinphoneCallState state);
     // Ends the leg of a blind transfer once the far end has answered the REFER, or has been silent
     // for kBlindTransferAnswerMs (called every turn).
@@ -217,6 +234,11 @@ private:
     void serveAttendedTransfer();
     void serveBlindTransfer(LinphoneAddress *target);
     void serveReRegister();
+    void serveReconnect();
+    // A failed registration's next attempt when its time has come (called every turn).
+    void retryRegistration();
+    // Milliseconds on the monotonic clock the retry schedule runs on.
+    qint64 nowMs() const { return m_clock.elapsed(); }
     // Engine thread: the parts of the call-control and device operations that use the core.
     DestinationAddress engineCreateAddress(const QString &text);
     void engineInvite(const DestinationAddress &address, const QString &accountName);
@@ -243,6 +265,16 @@ private:
     // The call handed over by a blind transfer whose REFER waits for the far end's answer; null else.
     LinphoneCall *m_blindTransferCall = nullptr;
     QElapsedTimer m_blindTransferSince;
+
+    RegistrationRetry m_retry;
+    std::unique_ptr<SuspendDetector> m_suspend; // created on the engine thread
+    QElapsedTimer m_clock;
+
+    // GUI thread: the watches that post the reconnect request. m_followsNetwork is set before the thread
+    // starts and only read afterwards: the core's own network check is off when the watch runs.
+    NetworkWatch *m_networkWatch = nullptr;
+    SleepWatch *m_sleepWatch = nullptr;
+    bool m_followsNetwork = false;
 
     std::atomic<int> m_phoneRunAble{1};
     EngineMailbox m_mailbox;

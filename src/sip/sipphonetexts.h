@@ -50,6 +50,20 @@ inline const QString logDestructor = QStringLiteral("~SipPhone");
 inline const QString logDestructorEnd = QStringLiteral("~SipPhone end");
 inline const QString logRegistrationState = QStringLiteral("[registration_state_changed] %1");
 
+// Log lines: staying reachable
+// %1: the addresses and routes gone, %2: those added.
+inline const QString logNetworkChanged = QStringLiteral("[SipPhone] network changed: gone [%1] added [%2]; registering again");
+inline const QString logGoingToSleep = QStringLiteral("[SipPhone] the system goes to sleep; the registration is kept");
+inline const QString logWokeUp = QStringLiteral("[SipPhone] the system woke up; registering again");
+inline const QString logClockJump = QStringLiteral("[SipPhone] the clocks show %1 s of suspension; registering again");
+inline const QString logReconnect = QStringLiteral("[SipPhone] network reset: transports renewed, registering with the current address");
+// %1: the call's state. The call is not ended by the program: the core sends a re-INVITE from the
+// current address once registered again, or ends it itself when no media has come for its time-out.
+inline const QString logCallKept = QStringLiteral("[SipPhone] call in progress kept through the network change (%1); it is repaired once registered again");
+// %1: the core's reason, %2: seconds until the next attempt.
+inline const QString logRegistrationRetry = QStringLiteral("[SipPhone] registration failed (%1); next attempt in %2 s");
+inline const QString logRegistrationAttempt = QStringLiteral("[SipPhone] registering again (attempt %1)");
+
 // Log lines: call states
 inline const QString logStatePrefix = QStringLiteral("[SipPhone] sip_call_state_changed: ");
 inline const QString logIncomingReceived = logStatePrefix + QStringLiteral("LinphoneCallIncomingReceived");

@@ -12,50 +12,21 @@
 
 #include "mutationcampaign.h"
 #include "mutationhost.h"
+#include "privatenetwork.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QStringList>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <net/if.h>
-#include <sched.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-// Moves this process into a new network namespace and brings its loopback interface up.
-bool isolateNetwork()
-{
-    if (::unshare(CLONE_NEWNET) != 0) {
-        std::fprintf(stderr, "sip_mutation: cannot make a network namespace of its own (%s); it needs root\n",
-                     std::strerror(errno));
-        return false;
-    }
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ifreq request{};
-    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-    const bool up = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &request) == 0
-        && (request.ifr_flags |= IFF_UP | IFF_RUNNING, ::ioctl(fd, SIOCSIFFLAGS, &request) == 0);
-    if (fd >= 0)
-        ::close(fd);
-    if (!up)
-        std::fprintf(stderr, "sip_mutation: cannot bring the loopback interface up (%s)\n", std::strerror(errno));
-    return up;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
     const bool host = argc == 3 && std::strcmp(argv[1], "--host") == 0;
     const bool print = argc > 1 && std::strcmp(argv[argc - 1], "--print") == 0;
     // The host is started by the campaign, inside the campaign's namespace already; printing sends nothing.
-    if (!host && !print && !isolateNetwork())
+    if (!host && !print && !PrivateNetwork::enterOwnNamespace("sip_mutation"))
         return 2;
     QCoreApplication app(argc, argv);
     if (host)

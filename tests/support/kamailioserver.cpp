@@ -19,6 +19,13 @@ void KamailioServer::addUser(const QString &user, const QString &password)
     m_users.append({user, password});
 }
 
+void KamailioServer::setHost(const QString &host, std::function<void()> childSetup)
+{
+    m_host = host;
+    if (childSetup)
+        m_process.setChildSetup(std::move(childSetup));
+}
+
 void KamailioServer::addRoute(const QString &user, const QString &uri)
 {
     m_routes.append({user, uri});
@@ -32,6 +39,7 @@ bool KamailioServer::start(int timeoutMs)
         m_port = FreePort::take();
         QStringList args{TestbedPaths::sipTool(QStringLiteral("kamailio_run.py")),
                          QStringLiteral("--port"), QString::number(m_port),
+                         QStringLiteral("--listen"), m_host,
                          QStringLiteral("--workdir"), m_dir.path()};
         for (const auto &u : m_users)
             args << QStringLiteral("--user") << u.first + QLatin1Char(':') + u.second;
@@ -61,7 +69,7 @@ void KamailioServer::stop()
 
 QString KamailioServer::address() const
 {
-    return QStringLiteral("127.0.0.1:%1").arg(m_port);
+    return QStringLiteral("%1:%2").arg(m_host).arg(m_port);
 }
 
 QString KamailioServer::uri(const QString &user) const

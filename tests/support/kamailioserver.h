@@ -7,8 +7,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// kamailio on 127.0.0.1 as registrar and proxy with digest authentication,
-// started through tools/sip/kamailio_run.py on a free port. Registrations are
+#include <functional>
+
+// kamailio on 127.0.0.1 (or another address of a test's own network) as
+// registrar and proxy with digest authentication, started through
+// tools/sip/kamailio_run.py on a free port. Registrations are
 // kept in memory; accounts and static routes are given before start().
 // Stopped by PID in stop() and in the destructor. Test thread only.
 class KamailioServer
@@ -25,17 +28,20 @@ public:
     void setAuthInvite(bool on) { m_authInvite = on; }
     // Log every request and reply (kamailio's output, see log()).
     void setDebug(bool on) { m_debug = on; }
+    // Listen on this IPv4 address instead of 127.0.0.1, and run the server through `childSetup`
+    // (e.g. inside the test's namespace that owns the address). Before start().
+    void setHost(const QString &host, std::function<void()> childSetup = {});
 
     // Picks a free port, starts kamailio and waits for "READY <port>".
     bool start(int timeoutMs = 15000);
     void stop();
     bool isRunning() const { return m_process.isRunning(); }
 
-    QString host() const { return QStringLiteral("127.0.0.1"); }
+    QString host() const { return m_host; }
     quint16 port() const { return m_port; }
-    // "127.0.0.1:<port>": the SIP domain and the proxy address of the accounts.
+    // "<host>:<port>": the SIP domain and the proxy address of the accounts.
     QString address() const;
-    // "sip:<user>@127.0.0.1:<port>"
+    // "sip:<user>@<host>:<port>"
     QString uri(const QString &user) const;
     QString workDir() const { return m_dir.path(); }
     QString log() { return m_process.output(); }
@@ -49,4 +55,5 @@ private:
     bool m_authInvite = false;
     bool m_debug = false;
     quint16 m_port = 0;
+    QString m_host = QStringLiteral("127.0.0.1");
 };

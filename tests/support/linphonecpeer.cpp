@@ -32,7 +32,7 @@ bool LinphonecPeer::start(const KamailioServer &server, int timeoutMs)
     // reject_duplicated_calls=0: a test may call it twice in a row from the same address. reg_route:
     // every request goes through the server, as a desk phone's does (a transfer target's URI names the
     // domain only).
-    const QString rc = QStringLiteral(
+    QString rc = QStringLiteral(
         "[sip]\nsip_port=%1\nsip_tcp_port=-1\nbind_address=127.0.0.1\nguess_hostname=0\ndefault_proxy=0\n"
         "reject_duplicated_calls=0\n"
         "[rtp]\naudio_rtp_port=-1\nvideo_rtp_port=-1\n"
@@ -40,6 +40,9 @@ bool LinphonecPeer::start(const KamailioServer &server, int timeoutMs)
         "reg_sendregister=1\n"
         "[auth_info_0]\nusername=%3\npasswd=%4\n")
         .arg(m_sipPort).arg(server.address(), m_user, m_password);
+    if (m_bindAddress != QLatin1String("127.0.0.1"))
+        rc.replace(QStringLiteral("bind_address=127.0.0.1\n"),
+                   m_bindAddress.isEmpty() ? QString() : QStringLiteral("bind_address=%1\n").arg(m_bindAddress));
     QFile file(m_dir.filePath(QStringLiteral("rc")));
     if (!file.open(QIODevice::WriteOnly) || file.write(rc.toUtf8()) < 0)
         return false;

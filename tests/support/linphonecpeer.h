@@ -22,6 +22,9 @@ public:
 
     // Answers incoming calls by itself (linphonec -a).
     void setAutoAnswer(bool on) { m_autoAnswer = on; }
+    // The address its SIP socket binds (default 127.0.0.1); empty: every address of its network (a
+    // test's own namespace). Before start().
+    void setBindAddress(const QString &address) { m_bindAddress = address; }
 
     // Writes the configuration, starts linphonec and waits for its registration.
     bool start(const KamailioServer &server, int timeoutMs = 15000);
@@ -45,6 +48,7 @@ private:
     QString m_user;
     QString m_password;
     bool m_autoAnswer = false;
+    QString m_bindAddress = QStringLiteral("127.0.0.1");
     QTemporaryDir m_dir;
     PeerProcess m_process;
     quint16 m_sipPort = 0;

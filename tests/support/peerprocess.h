@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // One external test peer process (kamailio, sipp, baresip), owned by the
 // fixture that started it and stopped by its own PID: SIGTERM first, SIGKILL
 // if it does not end within the grace time. Lives on the test thread; the
@@ -21,6 +23,9 @@ public:
     // Keeps the program's standard input open for write() (a console peer driven by commands);
     // otherwise it reads /dev/null. Set before start().
     void setInteractive(bool on) { m_interactive = on; }
+    // Runs in the child between fork and exec (e.g. entering a test's network namespace). Set before
+    // start().
+    void setChildSetup(std::function<void()> setup) { m_process.setChildProcessModifier(std::move(setup)); }
     // Writes to the standard input of an interactive peer; false when it is not running.
     bool write(const QByteArray &data);
 

@@ -95,14 +95,21 @@ bool SippPeer::lostItsPort() const
     return file.open(QIODevice::ReadOnly) && file.readAll().contains("errno = 98");
 }
 
+void SippPeer::setHost(const QString &host, std::function<void()> childSetup)
+{
+    m_host = host;
+    if (childSetup)
+        m_process.setChildSetup(std::move(childSetup));
+}
+
 bool SippPeer::startOnce()
 {
     m_port = FreePort::take();
     m_mediaPort = FreePort::take(4); // RTP, RTCP and sipp's second echo pair
     QStringList args{QStringLiteral("-sf"), m_scenario,
-                     QStringLiteral("-i"), QStringLiteral("127.0.0.1"),
+                     QStringLiteral("-i"), m_host,
                      QStringLiteral("-p"), QString::number(m_port),
-                     QStringLiteral("-mi"), QStringLiteral("127.0.0.1"),
+                     QStringLiteral("-mi"), m_host,
                      QStringLiteral("-mp"), QString::number(m_mediaPort),
                      QStringLiteral("-rtp_echo"),
                      QStringLiteral("-m"), QString::number(m_calls),
@@ -138,7 +145,7 @@ bool SippPeer::startOnce()
         if (!defaults.contains(it.key()))
             args << QStringLiteral("-set") << it.key() << it.value();
     if (m_remotePort)
-        args << QStringLiteral("127.0.0.1:%1").arg(m_remotePort);
+        args << QStringLiteral("%1:%2").arg(m_host).arg(m_remotePort);
 
     // sipp redraws its statistics screen on stdout; keep it out of memory.
     if (!m_process.start(TestbedPaths::sipp(), args, m_dir.path(), m_dir.filePath(QStringLiteral("screen.txt"))))
@@ -164,7 +171,7 @@ bool SippPeer::waitForFinished(int timeoutMs)
 
 QString SippPeer::uri() const
 {
-    return QStringLiteral("sip:%1@127.0.0.1:%2").arg(m_service).arg(m_port);
+    return QStringLiteral("sip:%1@%2:%3").arg(m_service, m_host).arg(m_port);
 }
 
 bool SippPeer::registerAt(const KamailioServer &server, const QString &password, int expires)

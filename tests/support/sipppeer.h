@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 class KamailioServer;
 
 // One sipp process running a scenario of tools/sip/scenarios on a free
@@ -29,7 +31,10 @@ public:
     void setAuth(const QString &user, const QString &password);       // -au / -ap
     void setKey(const QString &name, const QString &value);           // -key
     void setVar(const QString &name, const QString &value);           // -set
-    void setRemote(quint16 port) { m_remotePort = port; }             // 127.0.0.1:port
+    void setRemote(quint16 port) { m_remotePort = port; }             // <host>:port
+    // A UAC on another IPv4 address of a test's own network than 127.0.0.1 (local and remote host
+    // alike), run through `childSetup` (e.g. entering the namespace that owns it). Before start().
+    void setHost(const QString &host, std::function<void()> childSetup = {});
     void setCalls(int calls) { m_calls = calls; }                     // -m, default 1
     // At most `limit` calls at a time (-l), started at `perSecond` calls a second (-r); sipp's own
     // defaults (no limit, 10 a second) when not set.
@@ -83,4 +88,5 @@ private:
     int m_timeoutSeconds = 30;
     quint16 m_port = 0;
     quint16 m_mediaPort = 0;
+    QString m_host = QStringLiteral("127.0.0.1");
 };

@@ -94,7 +94,7 @@ def read_lines(path, parse):
         fail("cannot read %s: %s" % (path, e))
 
 
-def render(port, users, routes, workdir, extensions=()):
+def render(port, users, routes, workdir, extensions=(), listen="127.0.0.1"):
     with open(TEMPLATE, encoding="utf-8") as f:
         text = f.read()
     user_lines = "\n".join('\t$sht(users=>%s) = "%s";' % u for u in users) or "\t# no users"
@@ -102,6 +102,7 @@ def render(port, users, routes, workdir, extensions=()):
     extension_lines = ("\n".join('\t$sht(extensions=>%s) = "%s";' % e for e in extensions)
                        or "\t# no extensions")
     text = (text.replace("@PORT@", str(port))
+                .replace("@LISTEN@", listen)
                 .replace("@WORKDIR@", workdir)
                 .replace("@MPATH@", find_module_dir())
                 .replace("@USERS@", user_lines)
@@ -113,11 +114,11 @@ def render(port, users, routes, workdir, extensions=()):
     return path
 
 
-def probe(port, timeout):
+def probe(port, timeout, host="127.0.0.1"):
     """True once kamailio answers an OPTIONS to itself with 200."""
     deadline = time.monotonic() + timeout
     sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    sock.bind(("127.0.0.1", 0))
+    sock.bind((host, 0))
     local = sock.getsockname()[1]
     sock.settimeout(0.2)
     call_id = uuid.uuid4().hex
@@ -125,16 +126,16 @@ def probe(port, timeout):
     while time.monotonic() < deadline:
         cseq += 1
         branch = "z9hG4bK" + uuid.uuid4().hex
-        msg = ("OPTIONS sip:127.0.0.1:{p} SIP/2.0\r\n"
-               "Via: SIP/2.0/UDP 127.0.0.1:{l};branch={b};rport\r\n"
+        msg = ("OPTIONS sip:{h}:{p} SIP/2.0\r\n"
+               "Via: SIP/2.0/UDP {h}:{l};branch={b};rport\r\n"
                "Max-Forwards: 70\r\n"
-               "From: <sip:probe@127.0.0.1:{l}>;tag=probe\r\n"
-               "To: <sip:127.0.0.1:{p}>\r\n"
+               "From: <sip:probe@{h}:{l}>;tag=probe\r\n"
+               "To: <sip:{h}:{p}>\r\n"
                "Call-ID: {c}\r\n"
                "CSeq: {n} OPTIONS\r\n"
-               "Content-Length: 0\r\n\r\n").format(p=port, l=local, b=branch, c=call_id, n=cseq)
+               "Content-Length: 0\r\n\r\n").format(h=host, p=port, l=local, b=branch, c=call_id, n=cseq)
         try:
-            sock.sendto(msg.encode(), ("127.0.0.1", port))
+            sock.sendto(msg.encode(), (host, port))
             data, _ = sock.recvfrom(4096)
             if data.startswith(b"SIP/2.0 200"):
                 sock.close()
@@ -147,7 +148,9 @@ def probe(port, timeout):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--port", type=int, required=True, help="UDP port on 127.0.0.1")
+    ap.add_argument("--port", type=int, required=True, help="UDP port on the listen address")
+    ap.add_argument("--listen", default="127.0.0.1",
+                    help="IPv4 address to listen on (default 127.0.0.1)")
     ap.add_argument("--users", help="file with lines 'user password' (# comments allowed)")
     ap.add_argument("--user", action="append", default=[], help="user:password, repeatable")
     ap.add_argument("--route", action="append", default=[],
@@ -176,7 +179,9 @@ def main():
     workdir = os.path.abspath(args.workdir)
     rundir = os.path.join(workdir, "run")
     os.makedirs(rundir, exist_ok=True)
-    cfg = render(args.port, users, routes, workdir, extensions)
+    if not re.match(r"^\d{1,3}(\.\d{1,3}){3}$", args.listen):
+        fail("--listen: expected an IPv4 address, got %r" % args.listen)
+    cfg = render(args.port, users, routes, workdir, extensions, args.listen)
 
     cmd = [args.kamailio, "-DD", "-E", "-f", cfg,
            "-P", os.path.join(workdir, "kamailio.pid"),
@@ -204,7 +209,7 @@ def main():
         # any child of its own exits, so the probe must not be its child.
         if os.fork() != 0:
             os._exit(0)
-        ok = probe(args.port, args.ready_timeout)
+        ok = probe(args.port, args.ready_timeout, args.listen)
         try:
             os.kill(server_pid, 0)
             alive = True
@@ -213,7 +218,7 @@ def main():
         if ok and alive:
             sys.stdout.write("READY %d\n" % args.port)
         else:
-            sys.stdout.write("FAILED not answering on 127.0.0.1:%d\n" % args.port)
+            sys.stdout.write("FAILED not answering on %s:%d\n" % (args.listen, args.port))
         sys.stdout.flush()
         os._exit(0)
     os.waitpid(first, 0)
