@@ -27,7 +27,7 @@ public:
     // The program as the entry names it: the command "vantuai" when that name in PATH is this very
     // program (the installed package), otherwise the program's absolute path.
     static QString programCommand();
-    // One argument of an Exec key, quoted as the Desktop Entry Specification asks (double quotes
+    // One argument of an Exec key, quoted as desktop entry files need it (double quotes
     // around an argument with a reserved character, with \ " ` $ escaped inside) and escaped as a
     // string value of the file (\ doubled, % doubled for the field codes).
     static QString execArgument(const QString &argument);

@@ -18,7 +18,6 @@
 #include "storage/settingkeys.h"
 #include "views/main/aboutview.h"
 #include "views/main/audiosettingview.h"
-#include "views/main/loginview.h"
 #include "views/main/mainframe.h"
 #include "views/main/settingview.h"
 #include "views/main/termsview.h"
@@ -106,12 +105,7 @@ private Q_SLOTS:
 
     void signInThroughTheLoginScreen()
     {
-        auto *login = qobject_cast<LoginView *>(m_bench.window()->currentScreen());
-        QVERIFY(login);
-        QuickItems::find(login, QStringLiteral("emailText"))->setProperty("text", QStringLiteral("demo@vantuai.example"));
-        QuickItems::find(login, QStringLiteral("pwText"))->setProperty("text", QStringLiteral("password"));
-        QVERIFY(QuickItems::click(login, QStringLiteral("loginButton")));
-        QTRY_COMPARE_WITH_TIMEOUT(m_bench.window()->screenName(), QStringLiteral("MainFram"), 15000);
+        QVERIFY(m_bench.signInThroughTheLoginScreen());
         QVERIFY(m_bench.waitForRegistration(LinphoneRegistrationOk));
         frame()->showSettingList();
         QVERIFY(menu());

@@ -6,14 +6,12 @@
 // in tests/integration/tst_linkdial.cpp.
 #include "mainwindowbench.h"
 #include "modalanswerer.h"
-#include "quickitems.h"
 #include "sipppeer.h"
 
 #include "app/mainwindow.h"
 #include "platform/themesource.h"
 #include "session/callsession.h"
 #include "storage/settingkeys.h"
-#include "views/main/loginview.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -39,15 +37,6 @@ class TstStartLink : public QObject {
         for (const SipTraceMessage &message : m_farEnd->trace().received())
             invites += message.isRequest(QStringLiteral("INVITE"));
         return invites;
-    }
-    void signIn()
-    {
-        auto *login = qobject_cast<LoginView *>(m_bench.window()->currentScreen());
-        QVERIFY(login);
-        QuickItems::find(login, QStringLiteral("emailText"))->setProperty("text", QStringLiteral("demo@vantuai.example"));
-        QuickItems::find(login, QStringLiteral("pwText"))->setProperty("text", QStringLiteral("password"));
-        QVERIFY(QuickItems::click(login, QStringLiteral("loginButton")));
-        QTRY_COMPARE_WITH_TIMEOUT(m_bench.window()->screenName(), QStringLiteral("MainFram"), 15000);
     }
 
 private Q_SLOTS:
@@ -109,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(m_outgoing->size(), 0);
         QCOMPARE(m_bench.window()->pendingStartLink(), kLink);
         const int registrations = int(m_bench.registrationStates().size());
-        signIn();
+        QVERIFY(m_bench.signInThroughTheLoginScreen());
         QVERIFY(m_bench.waitForRegistration(LinphoneRegistrationOk, registrations));
         QTRY_COMPARE_WITH_TIMEOUT(invitesReceived(), 1, 20000);
         const SipTraceMessage invite = m_farEnd->trace().firstReceivedRequest(QStringLiteral("INVITE"));

@@ -8,10 +8,13 @@
 #include "base/apppaths.h"
 #include "base/logger.h"
 #include "platform/themesource.h"
+#include "quickitems.h"
 #include "sip/sipphone.h"
+#include "views/main/loginview.h"
 #include "storage/settingkeys.h"
 
 #include <QDir>
+#include <QQuickItem>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -133,4 +136,16 @@ void MainWindowBench::setAccount(const QString &key, const QString &value)
     SettingsMap accounts = m_window->settingData()->getAccounts();
     accounts[key] = value;
     m_window->settingData()->save_accounts(accounts);
+}
+
+bool MainWindowBench::signInThroughTheLoginScreen()
+{
+    auto *login = qobject_cast<LoginView *>(m_window->currentScreen());
+    if (!login)
+        return false;
+    QuickItems::find(login, QStringLiteral("emailText"))->setProperty("text", QStringLiteral("demo@vantuai.example"));
+    QuickItems::find(login, QStringLiteral("pwText"))->setProperty("text", QStringLiteral("password"));
+    if (!QuickItems::click(login, QStringLiteral("loginButton")))
+        return false;
+    return QTest::qWaitFor([this] { return m_window->screenName() == QLatin1String("MainFram"); }, 15000);
 }

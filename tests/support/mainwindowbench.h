@@ -47,6 +47,9 @@ public:
     // LinphoneRegistrationState values the engine reported since the window opened.
     QList<int> registrationStates() const { return m_registrations; }
     bool waitForRegistration(int state, int from = 0, int timeoutMs = 15000);
+    // Signs in as the stand-in's demo user through the login screen, as a user types it; true once
+    // the main screen is up.
+    bool signInThroughTheLoginScreen();
 
     QString account(const QString &key) const;
     void setAccount(const QString &key, const QString &value);

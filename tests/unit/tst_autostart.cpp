@@ -116,7 +116,7 @@ private Q_SLOTS:
         QVERIFY(!Autostart::isEnabled());
     }
 
-    // The Exec key of program paths that need quoting (the Desktop Entry Specification's rules: quoted
+    // The Exec key of program paths that need quoting (desktop entry quoting: quoted
     // argument, then escaped string value), each entry checked by desktop-file-validate.
     void execQuoting_data()
     {
