@@ -120,6 +120,8 @@ qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-
 qml6-module-qtqml-workerscript, qml6-module-qtwebengine, fonts-ipafont-gothic, ca-certificates")
 # Qt's Japanese catalogue (src/app/translations.h).
 string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", qt6-translations-l10n")
+# The theme that the program's icons are installed into (menu entry, tray): its index makes them found.
+string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", hicolor-icon-theme")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
 # The binaries without their symbol tables or debug information (a RelWithDebInfo build has it; the
 # package's Release build none).

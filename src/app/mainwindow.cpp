@@ -761,8 +761,11 @@ void MainWindow::slot_audio_input_changed()
 
 void MainWindow::slot_system_tray_icon_clicked(QSystemTrayIcon::ActivationReason reason)
 {
-    if (reason == QSystemTrayIcon::DoubleClick)
-        showNormal();
+    // A click (the StatusNotifier trays of KDE and GNOME report one click and no double click) or a
+    // double click (XEmbed trays) brings the window back, in front; the context menu stays on the
+    // right button.
+    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+        bringToFront();
 }
 
 void MainWindow::contextMenuEvent(QContextMenuEvent *event)

@@ -36,7 +36,7 @@ const QString kTransfer = QStringLiteral("transfer");
 
 PopupWindow::PopupWindow(CallSession *calls, SettingData *settings, Directory *directory, QSettings *config,
                          QWidget *parent)
-    : QQuickWidget(parent), m_calls(calls), m_settings(settings), m_directory(directory), m_config(config)
+    : QWidget(parent), m_calls(calls), m_settings(settings), m_directory(directory), m_config(config)
 {
     for (const char *key : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "star", "0", "pound"})
         m_keyToneFiles << QStringLiteral("./share/sounds/win-dtmf-%1.wav").arg(QLatin1String(key));

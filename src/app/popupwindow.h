@@ -2,8 +2,8 @@
 
 #include "views/calls/callwindow.h"
 
-#include <QQuickWidget>
 #include <QStringList>
+#include <QWidget>
 
 class CallSession;
 class CallSoundPlayer;
@@ -22,8 +22,10 @@ class TransfereAddressView;
 // ringing incoming calls), the in-call keypad and the transfer pages are pages of its stack. It plays
 // the engine's call sounds on the user's playback device and the keypads' key tones. Created by the
 // main window on first need and kept; closing only hides it, and ends the call in progress.
+// A plain widget: the pages are the screens (each its own QQuickWidget); the window itself has no
+// scene to render.
 // GUI thread.
-class PopupWindow : public QQuickWidget, public CallWindow {
+class PopupWindow : public QWidget, public CallWindow {
     Q_OBJECT
 public:
     // directory: the main window's, shown by the transfer picker and naming the dialer's numbers.

@@ -37,6 +37,11 @@ doc="$work/root/usr/share/doc/vantuai"
 for script in preinst postinst prerm postrm triggers; do
   [ ! -e "$work/control/$script" ] || fail "the package has a $script: $(cat "$work/control/$script")"
 done
+# What the desktop needs beside the libraries: Qt's Japanese texts and the icon theme the icons go into.
+depends="$(dpkg-deb -f "$deb" Depends)"
+for package in qt6-translations-l10n hicolor-icon-theme; do
+  grep -qE "(^|, )$package(,|$| )" <<<"$depends" || fail "the package does not depend on $package: $depends"
+done
 # A real extended description, more than the summary.
 [ "$(dpkg-deb -f "$deb" Description | tail -n +2 | grep -c .)" -ge 4 ] || fail "no extended description"
 

@@ -259,6 +259,16 @@ private Q_SLOTS:
         QVERIFY(program.isRunning());
         QCOMPARE(logCount(QStringLiteral("no system tray")), minimised);
 
+        // One click on the tray icon (the tray host calls the item's Activate) shows it again.
+        const QStringList item = m_watcher->items().at(items).split(QLatin1Char(' '));
+        QDBusInterface tray(item.value(0), item.value(1), QStringLiteral("org.kde.StatusNotifierItem"), QDBusConnection::sessionBus());
+        const QDBusMessage clicked = tray.call(QStringLiteral("Activate"), 10, 10);
+        QVERIFY2(clicked.type() != QDBusMessage::ErrorMessage, qPrintable(clicked.errorMessage()));
+        QTRY_VERIFY_WITH_TIMEOUT(shownWindows(program.pid()).contains(window), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(wmState(window), QStringLiteral("Normal"), 10000);
+        closeWithTheWindowManager(window);
+        QTRY_COMPARE_WITH_TIMEOUT(wmState(window), QStringLiteral("Withdrawn"), 10000);
+
         // A second start (the menu entry again) brings it back, and reports success.
         ProgramInstance second(*m_install);
         prepare(second, true, true);

@@ -2,18 +2,22 @@
 // A link handed over by a second start places a real call: the running program, registered at
 // kamailio, sends the INVITE to the far end (sipp); the second start exits 0 (xdg-open reports
 // success); a dial link during that call is refused. A link given to the program's first start is
-// carried out once the program has registered.
+// carried out once the program has registered, and its call window draws on a real display.
 #include "enginefixture.h"
 #include "kamailioserver.h"
 #include "programinstance.h"
 #include "sipppeer.h"
 #include "sipmessagetrace.h"
+#include "virtualdisplay.h"
 
 #include "storage/settingkeys.h"
 #include "storage/settingsstore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestLinkDial : public QObject {
@@ -45,6 +49,29 @@ class TestLinkDial : public QObject {
         for (const SipTraceMessage &message : farEnd.trace().received())
             count += message.isRequest(QStringLiteral("INVITE"));
         return count;
+    }
+
+    // The share of black pixels in the window's area of the screen, as the user sees it; -1 when the
+    // screen could not be read.
+    static double blackShare(const VirtualDisplay &display, const QString &window, const QString &file)
+    {
+        const QString info = display.run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+        auto value = [&](const char *name) {
+            const QRegularExpressionMatch match = QRegularExpression(QLatin1String(name) + QStringLiteral(":\\s+(-?\\d+)")).match(info);
+            return match.hasMatch() ? match.captured(1).toInt() : -1;
+        };
+        const QRect area(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
+        const QImage screen = display.grab(file);
+        if (screen.isNull() || area.width() <= 0 || area.height() <= 0)
+            return -1;
+        const QImage image = screen.copy(area).convertToFormat(QImage::Format_RGB32);
+        qint64 black = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                black += (qRed(line[x]) | qGreen(line[x]) | qBlue(line[x])) < 16;
+        }
+        return double(black) / (qint64(image.width()) * image.height());
     }
 
 private Q_SLOTS:
@@ -79,6 +106,49 @@ private Q_SLOTS:
         QTest::qWait(1000);
         QCOMPARE(invites(farEnd), 1);
         QVERIFY(program.isRunning());
+        program.stop();
+    }
+
+    // On an X display with a window manager (the xcb platform, the program's own rendering): the call
+    // window that a start link opens draws its page over the main window, and so does the main window.
+    void linkCallWindowDrawsOnADisplay()
+    {
+        VirtualDisplay display;
+        QVERIFY2(display.start(), qPrintable(display.error()));
+        QVERIFY2(display.startWindowManager(), qPrintable(display.error()));
+        KamailioServer kamailio;
+        kamailio.addUser(QStringLiteral("1001"), QStringLiteral("secret1001"));
+        SippPeer farEnd(QStringLiteral("uas_answer.xml"));
+        farEnd.setService(QStringLiteral("0312345678"));
+        farEnd.setVar(QStringLiteral("hangup_after_ms"), QStringLiteral("15000"));
+        QVERIFY2(farEnd.start(), qPrintable(farEnd.describe()));
+        kamailio.addRoute(QStringLiteral("0312345678"), farEnd.uri());
+        QVERIFY2(kamailio.start(), qPrintable(kamailio.describe()));
+        ProgramInstall install;
+        QVERIFY(install.isValid());
+        QVERIFY(signedIn(install, kamailio));
+
+        ProgramInstance program(install);
+        program.useDisplay(display.name());
+        QVERIFY(program.start({QStringLiteral("tel:0312345678")}));
+        QTRY_COMPARE_WITH_TIMEOUT(invites(farEnd), 1, 30000);
+        // Both windows mapped (the main window and the call window), then time to draw.
+        QStringList windows;
+        QTRY_VERIFY_WITH_TIMEOUT((windows = display.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                                   QStringLiteral("--pid"), QString::number(program.pid())})
+                                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                                             .size() == 2,
+                                 20000);
+        QTest::qWait(2000);
+        QTemporaryDir shots;
+        shots.setAutoRemove(false); // the screen as it was, for a look after a failure
+        for (const QString &window : std::as_const(windows)) {
+            const QString file = shots.filePath(window + QStringLiteral(".png"));
+            const double black = blackShare(display, window, file);
+            QVERIFY2(black >= 0, qPrintable(QStringLiteral("the screen was not read (%1)").arg(file)));
+            QVERIFY2(black < 0.5, qPrintable(QStringLiteral("window %1 is %2 % black: %3").arg(window).arg(black * 100, 0, 'f', 1).arg(file)));
+        }
+        shots.setAutoRemove(true);
         program.stop();
     }
 

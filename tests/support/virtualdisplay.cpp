@@ -58,6 +58,16 @@ QString VirtualDisplay::run(const QString &program, const QStringList &arguments
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+QImage VirtualDisplay::grab(const QString &file) const
+{
+    int exitCode = -1;
+    run(QStringLiteral(VANTUAI_BINARY_DIR "/tests/screen_grab"), {file}, &exitCode);
+    QImage image;
+    if (exitCode != 0 || !image.load(file, "PNG"))
+        return QImage();
+    return image;
+}
+
 bool VirtualDisplay::start()
 {
     for (int number = 100; number < 200; ++number) {

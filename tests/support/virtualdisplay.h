@@ -2,6 +2,7 @@
 
 #include "peerprocess.h"
 
+#include <QImage>
 #include <QString>
 
 // An X server of the caller's own (Xvfb, no TCP, no other client), for running the real program as
@@ -23,6 +24,10 @@ public:
     // Runs an X client (xdotool, xprop, ...) on this display and returns its standard output; exitCode
     // gets its exit status (-1 when it did not run or finish within 20 s).
     QString run(const QString &program, const QStringList &arguments, int *exitCode = nullptr) const;
+
+    // What the server shows on its screen now, as a user sees it (screen_grab); kept as a PNG in file
+    // for a look after a failure. A null image when it could not be read.
+    QImage grab(const QString &file) const;
 
 private:
     PeerProcess m_server;
