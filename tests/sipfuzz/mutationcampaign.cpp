@@ -9,17 +9,31 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
+
+// The host's heap figures ("allocated=<bytes> active=<bytes> ...") in MiB, by name; empty for "none".
+QMap<QByteArray, double> heapMiB(const QByteArray &figures)
+{
+    QMap<QByteArray, double> values;
+    for (const QByteArray &pair : figures.split(' ')) {
+        const qsizetype equals = pair.indexOf('=');
+        if (equals > 0)
+            values.insert(pair.left(equals), pair.mid(equals + 1).toDouble() / (1 << 20));
+    }
+    return values;
+}
 
 constexpr int kSenders = 4;
 // How long the engine is left without datagrams before its memory is read: longer than the 10 s after
@@ -96,6 +110,7 @@ bool MutationCampaign::startHost()
     stopHost();
     m_host = std::make_unique<PeerProcess>(QStringLiteral("engine host"));
     const QString log = QDir(m_options.outputDir).filePath(QStringLiteral("engine-host-%1.log").arg(++m_hostStarts));
+    m_heapReports = 0;
     // SIP_MUTATION_HOST_PREFIX runs the engine under a tool, e.g. "gdb -batch -ex run -ex bt --args".
     QStringList command = QProcess::splitCommand(qEnvironmentVariable("SIP_MUTATION_HOST_PREFIX"));
     command << m_options.program << QStringLiteral("--host") << QString::number(m_kamailio.port());
@@ -144,6 +159,18 @@ double MutationCampaign::settledHostResidentMiB()
     while (quiet.elapsed() < kSettleMs && hostAlive())
         drain(100);
     return hostResidentMiB();
+}
+
+QByteArray MutationCampaign::hostHeap()
+{
+    if (!hostAlive())
+        return {};
+    const int report = ++m_heapReports;
+    ::kill(pid_t(m_host->pid()), SIGUSR1);
+    const QRegularExpression line(QStringLiteral("heap %1 ([^\\n]*)").arg(report));
+    if (!m_host->waitForOutput(line, 5000))
+        return {};
+    return line.match(m_host->output()).captured(1).toUtf8();
 }
 
 void MutationCampaign::send(int socket, const QByteArray &bytes)
@@ -233,6 +260,7 @@ int MutationCampaign::run()
     // stack's caches and the channels it keeps for a minute have reached their steady size.
     const qint64 warmUp = m_options.rounds / 10;
     double residentAfterWarmUp = hostResidentMiB();
+    QByteArray heapAfterWarmUp;
     bool warmedUp = false;
     qint64 windowStart = m_options.firstRound;
     QElapsedTimer clock;
@@ -265,12 +293,13 @@ int MutationCampaign::run()
         windowStart = index + 1;
         if (!warmedUp && index + 1 - m_options.firstRound >= warmUp) {
             residentAfterWarmUp = settledHostResidentMiB();
+            heapAfterWarmUp = hostHeap();
             warmedUp = true;
         }
         if ((index + 1 - m_options.firstRound) % 100000 == 0)
-            figure("[sip mutation] %lld rounds, %lld mutated datagrams, %.0f datagrams/s, engine resident %.1f MiB",
+            figure("[sip mutation] %lld rounds, %lld mutated datagrams, %.0f datagrams/s, engine resident %.1f MiB, heap %s",
                    index + 1 - m_options.firstRound, mutated, m_datagrams * 1000.0 / std::max<qint64>(1, clock.elapsed()),
-                   hostResidentMiB());
+                   hostResidentMiB(), hostHeap().constData());
     }
     const double seconds = clock.elapsed() / 1000.0;
 
@@ -283,6 +312,8 @@ int MutationCampaign::run()
     caller.waitForFinished(20000);
     const QString final = callRang ? check(m_options.answerTimeoutMs) : QStringLiteral("the call through kamailio did not ring");
     const double residentEnd = settledHostResidentMiB();
+    const QMap<QByteArray, double> heapBefore = heapMiB(heapAfterWarmUp);
+    const QMap<QByteArray, double> heapEnd = heapMiB(hostHeap());
     figure("[sip mutation] seed %llu: %lld rounds, %lld mutated datagrams, %lld datagrams in all (follow-ups and "
            "probes included) in %.1f s (%.0f/s)",
            m_options.seed, m_options.rounds, mutated, m_datagrams, seconds, m_datagrams / std::max(0.001, seconds));
@@ -290,6 +321,16 @@ int MutationCampaign::run()
                                                           : ", each read after " + QByteArray::number(kSettleMs / 1000) + " s without datagrams";
     figure("[sip mutation] engine resident memory: %.1f MiB after %lld warm-up rounds, %.1f MiB at the end (%+.2f MiB)%s",
            residentAfterWarmUp, warmUp, residentEnd, residentEnd - residentAfterWarmUp, settled.constData());
+    // What of the resident memory is the engine's objects and what the allocator keeps: jemalloc's own
+    // figures at the same two reads (none on another allocator).
+    if (!heapBefore.isEmpty() && !heapEnd.isEmpty()) {
+        QByteArray line;
+        for (auto it = heapEnd.cbegin(); it != heapEnd.cend(); ++it)
+            line += QByteArray(line.isEmpty() ? "" : ", ") + it.key() + ' ' + QByteArray::number(heapBefore.value(it.key()), 'f', 2) + " -> "
+                    + QByteArray::number(it.value(), 'f', 2) + " (" + (it.value() >= heapBefore.value(it.key()) ? "+" : "")
+                    + QByteArray::number(it.value() - heapBefore.value(it.key()), 'f', 2) + ")";
+        figure("[sip mutation] engine heap, jemalloc's figures in MiB at the same reads: %s", line.constData());
+    }
     if (!final.isEmpty()) {
         report(final, end, end);
         return 1;

@@ -63,6 +63,9 @@ private:
     // The engine's resident memory once it has been left alone long enough for its allocator to hand
     // back the pages of a passing peak (see the definition).
     double settledHostResidentMiB();
+    // The engine's allocator's own figures (the host's "heap" line, without its number), read now;
+    // empty when the host did not answer.
+    QByteArray hostHeap();
 
     // Replays the sequence on a fresh engine: true when it fails (crash, report, unanswered socket).
     bool failsOnFreshEngine(const QList<Sent> &sequence);
@@ -73,6 +76,7 @@ private:
     KamailioServer m_kamailio;
     std::unique_ptr<PeerProcess> m_host;
     int m_hostStarts = 0;
+    int m_heapReports = 0; // of the current host
     quint16 m_enginePort = 0;
     std::vector<int> m_sockets; // the senders, then the other socket
     std::vector<quint16> m_ports;

@@ -15,15 +15,20 @@
 
 #include <csignal>
 #include <cstdio>
+#include <dlfcn.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 int g_signalPipe[2] = {-1, -1};
 
-void onSignal(int)
+// The byte a signal sends through the pipe: what the event loop does with it.
+constexpr char kQuit = 1;
+constexpr char kReportHeap = 2;
+
+void onSignal(int signal)
 {
-    const char byte = 1;
+    const char byte = signal == SIGUSR1 ? kReportHeap : kQuit;
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
 }
 
@@ -32,6 +37,31 @@ void say(const QByteArray &line)
     std::fputs(line.constData(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+}
+// jemalloc's own account of the heap, in bytes: what the engine's objects hold ("allocated"), the
+// pages of runs in use ("active"), the allocator's bookkeeping ("metadata"), the pages it has touched
+// and not handed back ("resident", what the kernel counts of the heap). Looked up at run time, so that
+// a host on another allocator (AddressSanitizer's, the C library's) reports "none".
+QByteArray heapFigures()
+{
+    using Mallctl = int (*)(const char *, void *, size_t *, void *, size_t);
+    const auto mallctl = reinterpret_cast<Mallctl>(::dlsym(RTLD_DEFAULT, "mallctl"));
+    if (!mallctl)
+        return "none";
+    // The statistics are a snapshot taken at the last epoch: advance it first.
+    uint64_t epoch = 1;
+    size_t length = sizeof epoch;
+    mallctl("epoch", &epoch, &length, &epoch, length);
+    QByteArray figures;
+    for (const char *name : {"allocated", "active", "metadata", "resident", "mapped", "retained"}) {
+        size_t value = 0;
+        length = sizeof value;
+        const QByteArray key = QByteArray("stats.") + name;
+        if (mallctl(key.constData(), &value, &length, nullptr, 0) != 0)
+            return "none";
+        figures += (figures.isEmpty() ? "" : " ") + QByteArray(name) + '=' + QByteArray::number(qulonglong(value));
+    }
+    return figures;
 }
 } // namespace
 
@@ -42,8 +72,17 @@ int runMutationHost(quint16 registrarPort)
         return 1;
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);
+    std::signal(SIGUSR1, onSignal);
     QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, qApp, &QCoreApplication::quit);
+    int heapReports = 0;
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, qApp, [&heapReports] {
+        char byte = 0;
+        if (::read(g_signalPipe[0], &byte, 1) != 1 || byte == kQuit) {
+            QCoreApplication::quit();
+            return;
+        }
+        say("heap " + QByteArray::number(++heapReports) + ' ' + heapFigures());
+    });
 
     EngineFixture engine;
     engine.signIn(QStringLiteral("127.0.0.1"), registrarPort, QStringLiteral("1001"), QStringLiteral("pw1001"),
