@@ -13,6 +13,7 @@
 #include <QLocalSocket>
 #include <QSharedMemory>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestSingleInstance : public QObject {
@@ -32,14 +33,9 @@ class TestSingleInstance : public QObject {
     }
 
     // How many pixels of the display are not black: the window has been drawn once there are many.
-    static int drawnPixels(const QString &display)
+    static int drawnPixels(const VirtualDisplay &display, const QString &file)
     {
-        QProcess shot;
-        const QString command = QStringLiteral("xwd -root -display %1 | xwdtopnm 2>/dev/null").arg(display);
-        shot.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
-        QImage image;
-        if (!shot.waitForFinished(10000) || !image.loadFromData(shot.readAllStandardOutput(), "PPM"))
-            return 0;
+        const QImage image = display.grab(file);
         int drawn = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
@@ -196,7 +192,8 @@ private Q_SLOTS:
         extra.useDisplay(display.name());
         QVERIFY(extra.start({"noCheck"}));
         QTRY_VERIFY_WITH_TIMEOUT(m_install->readLog().count("[main] instance socket:") > started, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(drawnPixels(display.name()) > 10000, 20000);
+        QTemporaryDir shots;
+        QTRY_VERIFY_WITH_TIMEOUT(drawnPixels(display, shots.filePath(QStringLiteral("screen.png"))) > 10000, 20000);
         const QByteArray mapped = mappedFiles(extra.pid());
         QVERIFY(mapped.contains("libqxcb"));
         QVERIFY(!mapped.contains("_dri.so"));
