@@ -1,25 +1,18 @@
 #include "api/ssoproviders.h"
 
+#include "base/urlorigin.h"
 #include "serviceconfig.h"
 
 namespace {
 QUrl endpoint(const char *configured)
 {
-    return SsoProvider::withBase(QUrl(QString::fromUtf8(configured)),
-                                 qEnvironmentVariable(qPrintable(SsoProvider::baseVariable())));
+    return UrlOrigin::fromEnvironment(configured, SsoProvider::baseVariable());
 }
 } // namespace
 
 QUrl SsoProvider::withBase(const QUrl &configured, const QString &base)
 {
-    const QUrl replacement(base, QUrl::StrictMode);
-    if (base.isEmpty() || !replacement.isValid() || replacement.host().isEmpty())
-        return configured;
-    QUrl url = configured;
-    url.setScheme(replacement.scheme());
-    url.setHost(replacement.host());
-    url.setPort(replacement.port());
-    return url;
+    return UrlOrigin::withOrigin(configured, base);
 }
 
 SsoProvider SsoProvider::google()

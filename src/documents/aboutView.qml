@@ -3,7 +3,8 @@ import QtQuick
 import "qrc:/"
 
 // The version page: the logo, the program and SIP library versions, the account server
-// when it is not the default one, and the provider.
+// when it is not the default one, the links to the provider's site, its contact page and the
+// open-source licences, and the provider.
 Rectangle {
     id: root
     property bool darkMode: mAboutView.isDarkModeEnabled()
@@ -100,7 +101,49 @@ Rectangle {
         }
     }
 
+    // The provider's site and contact page (system browser) and the licence page (right pane).
+    component LinkText: Text {
+        id: link
+        signal activated()
+        textFormat: Text.PlainText
+        anchors.horizontalCenter: parent.horizontalCenter
+        font.family: pal.fontFamily
+        font.pixelSize: root.sfontsize
+        font.underline: true
+        color: pal.accentText
+        PressArea {
+            anchors.fill: parent
+            anchors.margins: -4
+            target: link
+            onClicked: link.activated()
+        }
+    }
+
+    Column {
+        objectName: "links"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: providerLine.top
+        anchors.bottomMargin: root.heightunit
+        spacing: root.heightunit / 2
+        LinkText {
+            objectName: "siteLink"
+            text: "公式サイト"
+            onActivated: mAboutView.openProviderSite()
+        }
+        LinkText {
+            objectName: "contactLink"
+            text: "お問い合わせ"
+            onActivated: mAboutView.openProviderContact()
+        }
+        LinkText {
+            objectName: "licenseLink"
+            text: "オープンソースライセンス"
+            onActivated: mAboutView.showLicenses()
+        }
+    }
+
     Text {
+        id: providerLine
         textFormat: Text.PlainText
         objectName: "providerLine"
         anchors.horizontalCenter: parent.horizontalCenter

@@ -29,5 +29,11 @@ QFuture<QString> EngineSettings::sipLibraryVersion()
 {
     if (!m_phone)
         return QtFuture::makeReadyFuture(QString());
-    return m_phone->runOnEngineAsync([] { return QString::fromLatin1(linphone_core_get_version()); });
+    if (!m_sipLibraryVersion.isEmpty())
+        return QtFuture::makeReadyFuture(m_sipLibraryVersion);
+    return m_phone->runOnEngineAsync([] { return QString::fromLatin1(linphone_core_get_version()); })
+        .then(this, [this](const QString &version) {
+            m_sipLibraryVersion = version; // on the GUI thread, where every reader is
+            return version;
+        });
 }

@@ -25,7 +25,8 @@ public:
     void applySoundDevices();
     // The core's log follows the stored debug switch (and its files go when it was switched off).
     void applyCoreLog();
-    // The SIP library's version text.
+    // The SIP library's version text: asked of the engine once, then known (it cannot change while
+    // the program runs); the about and licence pages both show it.
     QFuture<QString> sipLibraryVersion();
 
 Q_SIGNALS:
@@ -34,4 +35,5 @@ Q_SIGNALS:
 
 private:
     QPointer<SipPhone> m_phone;
+    QString m_sipLibraryVersion; // empty until the engine told it
 };

@@ -7,6 +7,7 @@
 #include "views/common/emptyerrorview.h"
 #include "views/common/webpages.h"
 #include "views/main/aboutview.h"
+#include "views/main/licenseview.h"
 #include "views/main/addressview.h"
 #include "views/main/audiosettingview.h"
 #include "views/main/controlview.h"
@@ -80,6 +81,7 @@ MainFrame::~MainFrame()
     delete m_unavailablePage;
     delete m_aboutView;
     delete m_termsView;
+    delete m_licenseView;
     delete m_audioSettingView;
     delete m_settingView;
 }
@@ -235,9 +237,18 @@ EmptyErrorView *MainFrame::ensureUnavailablePage()
 void MainFrame::showAboutPage()
 {
     if (!m_aboutView)
-        m_aboutView = new AboutView(m_context);
+        m_aboutView = new AboutView(m_context, this);
     showInRightPane(m_aboutView);
     m_aboutView->viewWillAppear();
+    broadcastAppearance();
+}
+
+void MainFrame::showLicensePage()
+{
+    if (!m_licenseView)
+        m_licenseView = new LicenseView(m_context);
+    showInRightPane(m_licenseView);
+    m_licenseView->viewWillAppear();
     broadcastAppearance();
 }
 

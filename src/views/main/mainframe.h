@@ -13,6 +13,7 @@ class DetailPane;
 class Directory;
 class EmptyErrorView;
 class HistoryView;
+class LicenseView;
 class QSettings;
 class QSplitter;
 class SettingData;
@@ -52,6 +53,8 @@ public:
     void showContactDetail(int id, bool isStaff);
     void showHistoryDetail(int id);
     void showAboutPage();
+    // The software the program is built on and its licences (linked from the about page).
+    void showLicensePage();
     void showTermsPage();
     void showAudioSettingPage();
     void showBlankDetail();
@@ -111,6 +114,7 @@ private:
     std::function<void()> m_retryDetail;
     AboutView *m_aboutView = nullptr;
     TermsView *m_termsView = nullptr;
+    LicenseView *m_licenseView = nullptr;
     AudioSettingView *m_audioSettingView = nullptr;
     SettingView *m_settingView = nullptr;
     QString m_currentListName;

@@ -1,9 +1,9 @@
 #include "views/main/termsview.h"
 
+#include "api/providerpages.h"
 #include "api/settingdata.h"
 #include "views/main/mainscreenhost.h"
 #include "platform/browser.h"
-#include "serviceconfig.h"
 #include "storage/settingkeys.h"
 
 #include <QIcon>
@@ -23,7 +23,7 @@ void TermsView::viewWillAppear(bool hasButtons)
 
 void TermsView::openTermsLink()
 {
-    Browser::openUrl(QUrl(QString::fromUtf8(ServiceConfig::kTermsUrl)));
+    Browser::openUrl(ProviderPages::terms());
 }
 
 void TermsView::slot_agressbutton_click()
