@@ -33,6 +33,7 @@ from server_state import ServerState                    # noqa: E402
 from service_config import DEFAULT_PATH, ConfigError, load_service_config  # noqa: E402
 from tls_files import ensure_certificates               # noqa: E402
 from web_pages import WebPages                          # noqa: E402
+from provider_pages import ProviderPages                # noqa: E402
 
 DEFAULT_STATE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "state")
 
@@ -122,8 +123,10 @@ def main(argv=None):
     try:
         server = StandinServer((args.host, port), context, app)
         if args.idp_port is not None:
-            # Same state, faults and request log; the control interface stays on the HTTPS port.
-            idp_app = App(identity.routes(), state, request_log, config["BASIC_CREDENTIAL"],
+            # Same state, faults and request log; the control interface stays on the HTTPS port. The
+            # provider's public pages are served here too (plain HTTP, as a system browser opens them
+            # without the stand-in's test CA).
+            idp_app = App(identity.routes() + ProviderPages(config).routes(), state, request_log, config["BASIC_CREDENTIAL"],
                           account.session_of, args.verbose)
             idp_server = PlainServer((args.host, args.idp_port), idp_app)
     except OSError as e:
