@@ -2,27 +2,37 @@
 // HTTPS stand-in and kamailio), driven through the documents: refusing and accepting the terms, the
 // settings menu's account row, the pages it opens (about with the server line, terms without buttons,
 // media), the debug switch with the SIP core's log, the start-at-login switch with its autostart entry,
-// the exit row, sign-out with unregistration, and screenshots.
+// the exit row, sign-out with unregistration, and screenshots. The about page's links: the provider's
+// pages through the system-browser opener (served by the stand-in) and the open-source licence page,
+// which names a component with a licence for every library the program links.
 #include "mainwindowbench.h"
 #include "modalanswerer.h"
 #include "quickitems.h"
 #include "screenshots.h"
 
+#include "api/providerpages.h"
 #include "api/settingdata.h"
 #include "app/mainwindow.h"
 #include "base/logger.h"
+#include "base/opensourcelist.h"
 #include "platform/autostart.h"
+#include "platform/browser.h"
 #include "platform/themesource.h"
 #include "serviceconfig.h"
 #include "sip/sipphone.h"
 #include "storage/settingkeys.h"
 #include "views/main/aboutview.h"
 #include "views/main/audiosettingview.h"
+#include "views/main/licenseview.h"
 #include "views/main/mainframe.h"
 #include "views/main/settingview.h"
 #include "views/main/termsview.h"
 
 #include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QQuickItem>
@@ -50,6 +60,35 @@ class TstSettings : public QObject {
     QStringList logFiles() const { return QDir(m_bench.logDir()).entryList(QDir::Files); }
     void setTheme(bool dark) { Screenshots::setTheme(m_bench.window(), dark, 50); }
 
+    // The shared libraries a built file of the program names as needed, as the dynamic loader reads
+    // them (readelf -d); empty when readelf failed.
+    static QStringList neededLibraries(const QString &file)
+    {
+        QProcess readelf;
+        readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral("--wide"), file});
+        if (!readelf.waitForFinished(20000) || readelf.exitCode() != 0)
+            return {};
+        QStringList names;
+        static const QRegularExpression needed(QStringLiteral("\\(NEEDED\\)\\s+Shared library: \\[([^\\]]+)\\]"));
+        for (const QRegularExpressionMatch &match : needed.globalMatch(QString::fromLatin1(readelf.readAllStandardOutput())))
+            names.append(match.captured(1));
+        return names;
+    }
+
+    // The page's body as the stand-in serves it at url; empty when it did not answer 200.
+    static QString fetch(const QUrl &url)
+    {
+        QNetworkAccessManager manager;
+        manager.setProxy(QNetworkProxy::NoProxy);
+        QNetworkReply *reply = manager.get(QNetworkRequest(url));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        if (!finished.wait(10000) || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+            return {};
+        const QString body = QString::fromUtf8(reply->readAll());
+        reply->deleteLater();
+        return body;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -57,6 +96,8 @@ private Q_SLOTS:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
         QString error;
         QVERIFY2(m_bench.startServices(&error), qPrintable(error));
+        // The provider's pages come from the stand-in's plain-HTTP listener.
+        qputenv(qPrintable(ProviderPages::baseVariable()), m_bench.standin().ssoBase().toUtf8());
         m_bench.openWindow();
         QCOMPARE(m_bench.window()->screenName(), QStringLiteral("termsview"));
     }
@@ -184,6 +225,115 @@ private Q_SLOTS:
         m_bench.setAccount(SettingKeys::serverAddr, standin);
     }
 
+    // Each link of the about page opens its configured address (with the stand-in's origin) through
+    // the system-browser opener, in both schemes; the stand-in serves the page there.
+    void aboutLinksOpenTheProviderPages_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("configured");
+        QTest::addColumn<QString>("title");
+        for (const bool dark : {false, true}) {
+            const QByteArray scheme = Screenshots::schemeName(dark).toLatin1();
+            QTest::newRow(scheme + " site") << dark << "siteLink" << "公式サイト"
+                                            << QString::fromUtf8(ServiceConfig::kProviderSiteUrl) << "<title>ヴァントゥAI</title>";
+            QTest::newRow(scheme + " contact") << dark << "contactLink" << "お問い合わせ"
+                                               << QString::fromUtf8(ServiceConfig::kProviderContactUrl) << "<title>お問い合わせ</title>";
+        }
+    }
+    void aboutLinksOpenTheProviderPages()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, link);
+        QFETCH(QString, label);
+        QFETCH(QString, configured);
+        QFETCH(QString, title);
+        QList<QUrl> opened;
+        Browser::setOpener([&opened](const QUrl &url) {
+            opened.append(url);
+            return true;
+        });
+        const auto restore = qScopeGuard([this] {
+            Browser::setOpener({});
+            setTheme(false);
+        });
+        setTheme(dark);
+        QVERIFY(QuickItems::click(menu(), QStringLiteral("aboutRow")));
+        auto *about = qobject_cast<AboutView *>(rightPane());
+        QVERIFY(about);
+        QCOMPARE(rootValue(about, "darkMode").toBool(), dark);
+        QCOMPARE(text(about, link), label);
+        QVERIFY(QuickItems::click(about, link));
+        QCOMPARE(opened.size(), 1);
+        const QUrl url = opened.first();
+        const QUrl standin(m_bench.standin().ssoBase());
+        QCOMPARE(url.scheme(), standin.scheme());
+        QCOMPARE(url.host(), standin.host());
+        QCOMPARE(url.port(), standin.port());
+        QCOMPARE(url.path(), QUrl(configured).path());
+        QCOMPARE(url.query(), QUrl(configured).query());
+        const QString page = fetch(url);
+        QVERIFY2(page.contains(title), qPrintable(url.toString() + QLatin1Char(' ') + page));
+        QVERIFY(qobject_cast<AboutView *>(rightPane())); // the page stays
+    }
+
+    // The licence page names, with a licence, the component of every library that the program's
+    // executable and its web pages module link; the versions are those loaded now.
+    void licencePageCoversTheLinkedLibraries()
+    {
+        QVERIFY(QuickItems::click(menu(), QStringLiteral("aboutRow")));
+        auto *about = qobject_cast<AboutView *>(rightPane());
+        QVERIFY(about);
+        QCOMPARE(text(about, QStringLiteral("licenseLink")), QStringLiteral("オープンソースライセンス"));
+        QVERIFY(QuickItems::click(about, QStringLiteral("licenseLink")));
+        auto *licences = qobject_cast<LicenseView *>(rightPane());
+        QVERIFY(licences);
+        QCOMPARE(rootValue(menu(), "secIndex").toInt(), 1); // still under バージョン情報
+        const QVariantList shown = rootValue(licences, "components").toList();
+        QCOMPARE(shown.size(), OpenSourceList::count());
+
+        const QString bin = QStringLiteral(VANTUAI_BINARY_DIR "/bin/");
+        QStringList needed;
+        for (const QString &file : {QStringLiteral("vantuai"), QStringLiteral("libvantuai_webpages.so")}) {
+            const QStringList names = neededLibraries(bin + file);
+            QVERIFY2(!names.isEmpty(), qPrintable(bin + file));
+            needed += names;
+        }
+        QVERIFY(needed.contains(QStringLiteral("liblinphone.so.10")));
+        QVERIFY(needed.contains(QStringLiteral("libQt6WebEngineCore.so.6")));
+        for (const QString &soname : std::as_const(needed)) {
+            const int index = OpenSourceList::componentOf(soname);
+            QVERIFY2(index >= 0, qPrintable(soname + QStringLiteral(" belongs to no listed component")));
+            const QVariantMap row = shown.at(index).toMap();
+            QVERIFY2(!row.value(QStringLiteral("name")).toString().isEmpty(), qPrintable(soname));
+            QVERIFY2(!row.value(QStringLiteral("licence")).toString().isEmpty(), qPrintable(soname));
+            QVERIFY2(QUrl(row.value(QStringLiteral("source")).toString()).scheme() == QLatin1String("https"), qPrintable(soname));
+        }
+
+        // Versions as loaded: Qt's own, the SIP library's once the engine answered, OpenSSL's and SQLite's.
+        const auto versionOf = [&](const QString &soname) {
+            return rootValue(licences, "components").toList().at(OpenSourceList::componentOf(soname)).toMap().value(QStringLiteral("version")).toString();
+        };
+        QCOMPARE(versionOf(QStringLiteral("libQt6Core.so.6")), QString::fromLatin1(qVersion()));
+        QTRY_VERIFY_WITH_TIMEOUT(QRegularExpression(QStringLiteral("^\\d+\\.\\d+")).match(versionOf(QStringLiteral("liblinphone.so.10"))).hasMatch(), 10000);
+        QVERIFY(QRegularExpression(QStringLiteral("^3\\.\\d+")).match(versionOf(QStringLiteral("libcrypto.so.3"))).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^3\\.\\d+\\.\\d+$")).match(versionOf(QStringLiteral("libsqlite3.so.0"))).hasMatch());
+
+        // The rows as drawn: the first row's texts, and its source opens through the browser opener.
+        QCOMPARE(text(licences, QStringLiteral("name")), shown.first().toMap().value(QStringLiteral("name")).toString());
+        QCOMPARE(text(licences, QStringLiteral("licence")),
+                 QStringLiteral("ライセンス: ") + shown.first().toMap().value(QStringLiteral("licence")).toString());
+        QList<QUrl> opened;
+        Browser::setOpener([&opened](const QUrl &url) {
+            opened.append(url);
+            return true;
+        });
+        const auto restore = qScopeGuard([] { Browser::setOpener({}); });
+        QVERIFY(QuickItems::click(licences, QStringLiteral("source")));
+        QCOMPARE(opened, QList<QUrl>{QUrl(shown.first().toMap().value(QStringLiteral("source")).toString())});
+    }
+
     void debugRowWithoutTheSwitchOnlyBlanks()
     {
         QVERIFY(QuickItems::click(menu(), QStringLiteral("aboutRow")));
@@ -306,6 +456,11 @@ private Q_SLOTS:
         QVERIFY(QuickItems::click(menu(), QStringLiteral("termsRow")));
         QTest::qWait(50);
         QVERIFY(Screenshots::save(rightPane(), QStringLiteral("terms_page_") + scheme));
+        QVERIFY(QuickItems::click(menu(), QStringLiteral("aboutRow")));
+        QVERIFY(QuickItems::click(qobject_cast<QQuickWidget *>(rightPane()), QStringLiteral("licenseLink")));
+        QVERIFY(qobject_cast<LicenseView *>(rightPane()));
+        QTest::qWait(50);
+        QVERIFY(Screenshots::save(rightPane(), QStringLiteral("licenses_") + scheme));
         setTheme(false);
         menu()->slot_debugbutton_click(false);
         menu()->slot_autostart_click(false);
