@@ -36,6 +36,7 @@ Rectangle {
         clip: true
         TextEdit {
             id: notice
+            objectName: "termsNotice"
             width: scroller.width
             readOnly: true
             selectByMouse: false

@@ -225,26 +225,32 @@ private Q_SLOTS:
         m_bench.setAccount(SettingKeys::serverAddr, standin);
     }
 
-    // Each link of the about page opens its configured address (with the stand-in's origin) through
-    // the system-browser opener, in both schemes; the stand-in serves the page there.
-    void aboutLinksOpenTheProviderPages_data()
+    // Each link of the about page, and the terms page's, opens its configured address (with the
+    // stand-in's origin) through the system-browser opener, in both schemes; the stand-in serves the
+    // page there.
+    void providerLinksOpenTheirPages_data()
     {
         QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("configured");
         QTest::addColumn<QString>("title");
         for (const bool dark : {false, true}) {
             const QByteArray scheme = Screenshots::schemeName(dark).toLatin1();
-            QTest::newRow(scheme + " site") << dark << "siteLink" << "公式サイト"
+            QTest::newRow(scheme + " site") << dark << "aboutRow" << "siteLink" << "公式サイト"
                                             << QString::fromUtf8(ServiceConfig::kProviderSiteUrl) << "<title>ヴァントゥAI</title>";
-            QTest::newRow(scheme + " contact") << dark << "contactLink" << "お問い合わせ"
+            QTest::newRow(scheme + " contact") << dark << "aboutRow" << "contactLink" << "お問い合わせ"
                                                << QString::fromUtf8(ServiceConfig::kProviderContactUrl) << "<title>お問い合わせ</title>";
+            // The terms notice is rich text: its link is followed as the text item reports it.
+            QTest::newRow(scheme + " terms") << dark << "termsRow" << "termsNotice" << ""
+                                             << QString::fromUtf8(ServiceConfig::kTermsUrl) << "<title>ヴァントゥAIサービス利用規約</title>";
         }
     }
-    void aboutLinksOpenTheProviderPages()
+    void providerLinksOpenTheirPages()
     {
         QFETCH(bool, dark);
+        QFETCH(QString, row);
         QFETCH(QString, link);
         QFETCH(QString, label);
         QFETCH(QString, configured);
@@ -259,12 +265,18 @@ private Q_SLOTS:
             setTheme(false);
         });
         setTheme(dark);
-        QVERIFY(QuickItems::click(menu(), QStringLiteral("aboutRow")));
-        auto *about = qobject_cast<AboutView *>(rightPane());
-        QVERIFY(about);
-        QCOMPARE(rootValue(about, "darkMode").toBool(), dark);
-        QCOMPARE(text(about, link), label);
-        QVERIFY(QuickItems::click(about, link));
+        QVERIFY(QuickItems::click(menu(), row));
+        auto *page = qobject_cast<QuickView *>(rightPane());
+        QVERIFY(page);
+        QCOMPARE(rootValue(page, "darkMode").toBool(), dark);
+        if (label.isEmpty()) {
+            QQuickItem *notice = QuickItems::find(page, link);
+            QVERIFY(notice);
+            QVERIFY(QMetaObject::invokeMethod(notice, "linkActivated", Q_ARG(QString, QStringLiteral("terms"))));
+        } else {
+            QCOMPARE(text(page, link), label);
+            QVERIFY(QuickItems::click(page, link));
+        }
         QCOMPARE(opened.size(), 1);
         const QUrl url = opened.first();
         const QUrl standin(m_bench.standin().ssoBase());
@@ -273,9 +285,9 @@ private Q_SLOTS:
         QCOMPARE(url.port(), standin.port());
         QCOMPARE(url.path(), QUrl(configured).path());
         QCOMPARE(url.query(), QUrl(configured).query());
-        const QString page = fetch(url);
-        QVERIFY2(page.contains(title), qPrintable(url.toString() + QLatin1Char(' ') + page));
-        QVERIFY(qobject_cast<AboutView *>(rightPane())); // the page stays
+        const QString body = fetch(url);
+        QVERIFY2(body.contains(title), qPrintable(url.toString() + QLatin1Char(' ') + body));
+        QCOMPARE(rightPane(), page); // the page stays
     }
 
     // The licence page names, with a licence, the component of every library that the program's
