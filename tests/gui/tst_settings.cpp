@@ -237,13 +237,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("configured");
         QTest::addColumn<QString>("title");
         for (const bool dark : {false, true}) {
-            const QByteArray scheme = Screenshots::schemeName(dark).toLatin1();
-            QTest::newRow(scheme + " site") << dark << "aboutRow" << "siteLink" << "公式サイト"
+            const QString scheme = Screenshots::schemeName(dark);
+            QTest::newRow(qPrintable(scheme + QStringLiteral(" site"))) << dark << "aboutRow" << "siteLink" << "公式サイト"
                                             << QString::fromUtf8(ServiceConfig::kProviderSiteUrl) << "<title>ヴァントゥAI</title>";
-            QTest::newRow(scheme + " contact") << dark << "aboutRow" << "contactLink" << "お問い合わせ"
+            QTest::newRow(qPrintable(scheme + QStringLiteral(" contact"))) << dark << "aboutRow" << "contactLink" << "お問い合わせ"
                                                << QString::fromUtf8(ServiceConfig::kProviderContactUrl) << "<title>お問い合わせ</title>";
             // The terms notice is rich text: its link is followed as the text item reports it.
-            QTest::newRow(scheme + " terms") << dark << "termsRow" << "termsNotice" << ""
+            QTest::newRow(qPrintable(scheme + QStringLiteral(" terms"))) << dark << "termsRow" << "termsNotice" << ""
                                              << QString::fromUtf8(ServiceConfig::kTermsUrl) << "<title>ヴァントゥAIサービス利用規約</title>";
         }
     }
@@ -473,6 +473,10 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<LicenseView *>(rightPane()));
         QTest::qWait(50);
         QVERIFY(Screenshots::save(rightPane(), QStringLiteral("licenses_") + scheme));
+        QQuickItem *list = QuickItems::find(qobject_cast<QQuickWidget *>(rightPane()), QStringLiteral("componentList"));
+        QVERIFY(list);
+        QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtEnd"));
+        QVERIFY(Screenshots::save(rightPane(), QStringLiteral("licenses_end_") + scheme, 50));
         setTheme(false);
         menu()->slot_debugbutton_click(false);
         menu()->slot_autostart_click(false);
