@@ -18,6 +18,7 @@ import sys
 import tempfile
 import threading
 import unittest
+import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CONFIG = os.path.normpath(os.path.join(HERE, "..", "..", "config", "service.conf"))
@@ -51,7 +52,7 @@ class StandinTest(unittest.TestCase):
         cls.tmp = tempfile.mkdtemp(prefix="standin-test-")
         cls.log_path = os.path.join(cls.tmp, "requests.jsonl")
         cls.proc = subprocess.Popen(
-            [sys.executable, os.path.join(HERE, "standin.py"), "--port", "0",
+            [sys.executable, os.path.join(HERE, "standin.py"), "--port", "0", "--idp-port", "0",
              "--state-dir", os.path.join(cls.tmp, "state"), "--request-log", cls.log_path,
              "--config", CONFIG, "--sip-port", str(SIP_PORT)],
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
@@ -60,6 +61,8 @@ class StandinTest(unittest.TestCase):
             cls.tearDownClass()
             raise RuntimeError("stand-in did not start: %r" % line)
         cls.port = int(line.split()[1])
+        # "READY <port> idp=<port>": the plain-HTTP listener (identity providers, provider's pages).
+        cls.idp_port = int(line.split()[2].partition("=")[2])
         cls.ctx = ssl.create_default_context(cafile=os.path.join(cls.tmp, "state", "ca.pem"))
 
     @classmethod
@@ -345,6 +348,26 @@ class StandinTest(unittest.TestCase):
                                  form="code=c0de.abc&state=x")
         self.assertEqual(status, 200)
         self.assertIn("<code>c0de.abc</code>", text)
+
+    def test_provider_pages(self):
+        """The provider's public pages on the plain-HTTP listener, each under the path of its
+        configured address, without any credential; other paths are not found."""
+        cases = [(self.config["TERMS_URL"], 200, "ヴァントゥAIサービス利用規約"),
+                 (self.config["PROVIDER_SITE_URL"], 200, "<title>ヴァントゥAI</title>"),
+                 (self.config["PROVIDER_CONTACT_URL"], 200, "<title>お問い合わせ</title>"),
+                 ("https://www.vantuai.example/contactx", 404, "")]
+        for address, status, needle in cases:
+            with self.subTest(address=address):
+                path = urllib.parse.urlsplit(address).path or "/"
+                conn = http.client.HTTPConnection("127.0.0.1", self.idp_port, timeout=10)
+                try:
+                    conn.request("GET", path)
+                    response = conn.getresponse()
+                    text = response.read().decode("utf-8")
+                finally:
+                    conn.close()
+                self.assertEqual(response.status, status)
+                self.assertIn(needle, text)
 
     # Faults and request log -------------------------------------------------------
 
