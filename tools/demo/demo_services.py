@@ -10,6 +10,7 @@
   - the test number 9999: baresip answering with a steady 440 Hz tone.
 
 Usage: demo_services.py --workdir DIR [--http-port 8443] [--sip-port 5060] [--directory-size N]
+                        [--latency-ms N]
 Prints "READY sip=<port> http=<port> idp=<port>" once everything answers, or "FAILED <reason>" and exits.
 Writes DIR/services.json (ports, demo accounts) for tools/demo/call-me. SIGTERM or SIGINT stops
 every process it started, each by its PID.
@@ -91,6 +92,8 @@ def main():
     ap.add_argument("--idp-port", type=int, default=8444,
                     help="the stand-in identity providers' HTTP port (single sign-on), 0 picks one")
     ap.add_argument("--directory-size", type=int, default=company.DEFAULT_DIRECTORY)
+    ap.add_argument("--latency-ms", type=int, default=0,
+                    help="delay the stand-in adds to every answer (a network's round trip)")
     args = ap.parse_args()
 
     workdir = os.path.abspath(args.workdir)
@@ -132,7 +135,7 @@ def main():
             "--state-dir", services.path("standin"),
             "--request-log", services.path("standin-requests.jsonl"),
             "--sip-server", "127.0.0.1", "--sip-port", str(sip_port),
-            "--directory-size", str(args.directory_size),
+            "--directory-size", str(args.directory_size), "--latency-ms", str(args.latency_ms),
             "--call-accounting", services.path("kamailio.log")],
             "standin.out", "standin.out.err")
         # The first start generates the test CA and the server certificate.

@@ -63,8 +63,11 @@ class PlainServer(ThreadingHTTPServer):
 class App:
     """What the handler needs: routes, state, request log, the fixed credential."""
 
-    def __init__(self, routes, state, request_log, basic_credential, session_of, verbose=False):
+    def __init__(self, routes, state, request_log, basic_credential, session_of, verbose=False,
+                 latency_ms=0):
         self.routes = routes
+        # Added before every answer but the control interface's (the tests' own requests).
+        self.latency_seconds = latency_ms / 1000.0
         self.state = state
         self.request_log = request_log
         self.basic_credential = basic_credential
@@ -78,6 +81,13 @@ class StandinHandler(BaseHTTPRequestHandler):
     timeout = 120           # idle keep-alive connections are closed after this
 
     def handle(self):
+        # Headers and body leave in separate writes (and, over TLS, separate records); without
+        # TCP_NODELAY the body waited for the client's delayed ACK of the headers, about 40 ms a
+        # request on Linux, far more than the handling itself.
+        try:
+            self.request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        except OSError:
+            pass
         if not isinstance(self.request, ssl.SSLSocket):
             super().handle()
             return
@@ -120,6 +130,10 @@ class StandinHandler(BaseHTTPRequestHandler):
             return
         request = Request(self.command, self.path, self.headers, body)
         if not request.path.startswith(CONTROL_PREFIX):
+            # The network's round trip, as from a client far away (--latency-ms); each connection has
+            # its own thread, so concurrent requests wait side by side as they would on a real line.
+            if app.latency_seconds > 0:
+                time.sleep(app.latency_seconds)
             app.request_log.append(self.command, self.path, self.headers.items(), body)
             fault = app.state.take_fault(self.command, request.path)
             if fault is not None:

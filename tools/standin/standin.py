@@ -64,6 +64,9 @@ def parse_args(argv):
     parser.add_argument("--idp-port", type=int,
                         help="plain-HTTP port of the stand-in identity providers (Google, Microsoft, "
                         "Apple); 0 picks a free one; none: no identity providers")
+    parser.add_argument("--latency-ms", type=int, default=0,
+                        help="delay added to every answer, as over a network with this round trip "
+                        "(default 0)")
     parser.add_argument("--verbose", action="store_true", help="access log on stderr")
     return parser.parse_args(argv)
 
@@ -85,6 +88,9 @@ def main(argv=None):
         return 0
     if args.directory_size < 0:
         print("standin: --directory-size must not be negative", file=sys.stderr)
+        return 2
+    if args.latency_ms < 0:
+        print("standin: --latency-ms must not be negative", file=sys.stderr)
         return 2
     if args.print_directory:
         json.dump(company.directory(args.directory_size), sys.stdout, ensure_ascii=False)
@@ -118,7 +124,8 @@ def main(argv=None):
     identity = IdentityProvider(config, state)
     routes = account.routes() + WebPages(state, call_records).routes() + ControlApi(state, identity).routes()
     request_log = RequestLog(args.request_log)
-    app = App(routes, state, request_log, config["BASIC_CREDENTIAL"], account.session_of, args.verbose)
+    app = App(routes, state, request_log, config["BASIC_CREDENTIAL"], account.session_of, args.verbose,
+              args.latency_ms)
     idp_server = None
     try:
         server = StandinServer((args.host, port), context, app)
@@ -127,7 +134,7 @@ def main(argv=None):
             # provider's public pages are served here too (plain HTTP, as a system browser opens them
             # without the stand-in's test CA).
             idp_app = App(identity.routes() + ProviderPages(config).routes(), state, request_log, config["BASIC_CREDENTIAL"],
-                          account.session_of, args.verbose)
+                          account.session_of, args.verbose, args.latency_ms)
             idp_server = PlainServer((args.host, args.idp_port), idp_app)
     except OSError as e:
         print("standin: cannot listen on %s: %s" % (args.host, e.strerror), file=sys.stderr)
