@@ -78,12 +78,18 @@ class ControlApi:
             host = body.get("host")
             if host is not None and (not isinstance(host, str) or not host or "/" in host):
                 raise ValueError("host must be a host[:port] text")
+            page = body.get("page")
+            if page is not None:
+                if isinstance(page, bool) or not isinstance(page, (int, str)) or not str(page).isdigit():
+                    raise ValueError("page must be a page number")
+                page = str(int(page))
             method = body.get("method")
             if method is not None and method not in ("GET", "POST", "PATCH", "DELETE", "PUT"):
                 raise ValueError("method must be GET, POST, PATCH, DELETE or PUT")
         except (TypeError, ValueError) as e:
             return _error(str(e))
-        self.state.set_fault(body["path"], Fault(kind, method, seconds, status, count, skip, host))
+        self.state.set_fault(body["path"], Fault(kind, method, seconds, status, count, skip, host,
+                                                       page))
         return json_response(200, {"ok": True})
 
     def clear_faults(self, request, session, match):

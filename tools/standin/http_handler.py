@@ -135,7 +135,7 @@ class StandinHandler(BaseHTTPRequestHandler):
             if app.latency_seconds > 0:
                 time.sleep(app.latency_seconds)
             app.request_log.append(self.command, self.path, self.headers.items(), body)
-            fault = app.state.take_fault(self.command, request.path)
+            fault = app.state.take_fault(self.command, request.path, self._page_of(request))
             if fault is not None:
                 if fault.kind == "delay":
                     time.sleep(fault.seconds)
@@ -159,6 +159,15 @@ class StandinHandler(BaseHTTPRequestHandler):
                     self._send(self._fault_response(fault))
                     return
         self._send(self._dispatch(request))
+
+    @staticmethod
+    def _page_of(request):
+        # The page a list request names in its JSON body ("page": "2" or 2), as text; None otherwise.
+        body = request.json_object() if request.body else None
+        page = body.get("page") if body else None
+        if isinstance(page, bool) or not isinstance(page, (int, str)):
+            return None
+        return str(page).strip() or None
 
     @staticmethod
     def _success_as_text(response):

@@ -26,8 +26,10 @@ class Session:
 
 
 class Fault:
-    def __init__(self, kind, method=None, seconds=35.0, status=None, count=None, skip=0, host=None):
+    def __init__(self, kind, method=None, seconds=35.0, status=None, count=None, skip=0, host=None,
+                 page=None):
         self.kind = kind
+        self.page = page        # only requests whose JSON body names this page (as text), e.g. "2"
         self.host = host        # foreign_next: host[:port] the next_page_url points at
         self.method = method
         self.seconds = seconds
@@ -38,7 +40,7 @@ class Fault:
     def describe(self):
         return {"kind": self.kind, "method": self.method, "seconds": self.seconds,
                 "status": self.status, "count": self.count, "skip": self.skip,
-                "host": self.host}
+                "host": self.host, "page": self.page}
 
 
 def _defaults(directory_size=company.DEFAULT_DIRECTORY):
@@ -103,11 +105,14 @@ class ServerState:
             else:
                 self._faults.pop(path, None)
 
-    def take_fault(self, method, path):
-        """The fault for this request, if any; counts down faults with a count."""
+    def take_fault(self, method, path, page=None):
+        """The fault for this request, if any; counts down faults with a count. page: the page its
+        JSON body names, as text (None: none)."""
         with self._lock:
             fault = self._faults.get(path)
             if fault is None or (fault.method and fault.method != method):
+                return None
+            if fault.page is not None and fault.page != page:
                 return None
             if fault.skip > 0:
                 fault.skip -= 1

@@ -431,6 +431,15 @@ class StandinTest(unittest.TestCase):
             # Other paths are served while the delayed request still sleeps.
             self.assertEqual(self.request("GET", "/api/mobile/checkVersion")[0], 200)
 
+    def test_fault_on_one_page(self):
+        # A fault with `page` hits the requests for that page only, whatever order they come in.
+        _, _, cookie = self.login()
+        path = "/api/mobile/getDirectories"
+        self.control("fault", {"path": path, "kind": "http500", "page": 2, "count": 2})
+        statuses = [self.request("POST", path, {"limit": 20, "page": page}, cookie)[0]
+                    for page in ("3", "2", "1", "2", "2")]
+        self.assertEqual(statuses, [200, 500, 200, 500, 200])
+
     def test_request_log_records_what_was_sent(self):
         _, _, cookie = self.login()
         self.request("GET", "/api/mobile/callHistory?page=2", cookie=cookie)
