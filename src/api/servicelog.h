@@ -42,6 +42,10 @@ inline QString directoryPageEmpty(int page, int have, int total)
     return QStringLiteral("[getAddressContactList] page %1 has no entries, %2 of %3 received; load ends")
         .arg(page).arg(have).arg(total);
 }
+inline QString directoryPageRepeated(int page)
+{
+    return QStringLiteral("[getAddressContactList] page %1 failed; asked for once more").arg(page);
+}
 inline QString ssoProviderNotSupported(const QString &provider)
 {
     return QStringLiteral("[registerSSOAccount] Provider not support :%1").arg(provider);

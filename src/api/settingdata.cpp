@@ -1,4 +1,5 @@
 #include "api/settingdata.h"
+#include "api/directorypages.h"
 
 #include "serviceconfig.h"
 #include "storage/settingkeys.h"

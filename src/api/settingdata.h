@@ -8,7 +8,9 @@
 #include <QMap>
 #include <QString>
 #include <functional>
+#include <memory>
 
+class DirectoryPages;
 class MainViewHost;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -120,7 +122,10 @@ public:
     static constexpr quint16 kRedirectPort = 3344;
 
     // The company directory, every page from `page` on (Directory passes 1). Every call starts a load;
-    // a load under way is superseded and its answers are dropped. Ends with signal_get_address_result.
+    // a load under way is superseded and its answers are dropped. The first page's total tells the
+    // pages that follow, which are asked for together over a few kept-alive connections
+    // (DirectoryPages); a page that fails is asked for once more before the load fails. Ends with
+    // signal_get_address_result.
     void getAddressContactList(int page);
     // Drops the answers of the directory load under way (sign-in, sign-out): no result follows.
     void cancelAddressContactList();
@@ -215,6 +220,10 @@ private:
     void handleAppleRefreshToken();
 
     void requestDirectoryPage(int page, int load);
+    // Sends the pages the load under way asks for now (load: its number).
+    void sendDirectoryPages(int load);
+    // Hands the entries of the load under way over with its outcome; the load ends.
+    void finishDirectoryLoad(LoadState outcome);
     void requestHistoryPage(const QString &url, int load);
     void startHistoryLoad();
     void storeOnlineStatus(const QString &name, const QString &startAt, const QString &endAt);
@@ -230,10 +239,10 @@ private:
     QString m_appleRedirectUri;
     // Set while the repeat after a silent re-login sends its request (repairExpiredLogin).
     bool m_sendingRepeat = false;
-    // The directory load under way: its number (a load's answers count only while it is the
-    // current one) and the pages received so far, handed over with the result.
+    // The directory load under way (null when none is): its number (a load's answers count only while
+    // it is the current one) and its pages, handed over with the result.
     int m_directoryLoadNumber = 0;
-    DirectoryEntryList m_directoryPages;
+    std::unique_ptr<DirectoryPages> m_directoryLoad;
     CallHistoryEntryList m_historyDataList;
     LoadState m_historyLoadState = NotLoaded;
     // Numbers the first-page loads of the history: an answer or a repeat counts only while its load

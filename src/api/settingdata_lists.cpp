@@ -2,6 +2,7 @@
 #include "api/servicelog.h"
 #include "api/settingdata.h"
 
+#include "api/directorypages.h"
 #include "api/jsontext.h"
 #include "base/logger.h"
 #include "storage/settingkeys.h"
@@ -10,73 +11,97 @@
 #include <QJsonDocument>
 #include <utility>
 
-namespace {
-constexpr int kDirectoryPageSize = 20;
-}
-
 void SettingData::getAddressContactList(int page)
 {
-    m_directoryPages.clear();
-    requestDirectoryPage(page, ++m_directoryLoadNumber);
+    // A load under way is superseded: its answers and repeats no longer count.
+    const int load = ++m_directoryLoadNumber;
+    m_directoryLoad = std::make_unique<DirectoryPages>(page);
+    sendDirectoryPages(load);
 }
 
 void SettingData::cancelAddressContactList()
 {
     ++m_directoryLoadNumber;
-    m_directoryPages.clear();
+    m_directoryLoad.reset();
+}
+
+void SettingData::sendDirectoryPages(int load)
+{
+    // A page answered inside its own request (the signed-in guard) may end the load meanwhile.
+    while (m_directoryLoad && load == m_directoryLoadNumber) {
+        const QList<int> pages = m_directoryLoad->pagesToSend();
+        if (pages.isEmpty())
+            return;
+        for (const int page : pages) {
+            if (!m_directoryLoad || load != m_directoryLoadNumber)
+                return;
+            requestDirectoryPage(page, load);
+        }
+    }
+}
+
+void SettingData::finishDirectoryLoad(LoadState outcome)
+{
+    DirectoryEntryList entries = m_directoryLoad ? m_directoryLoad->takeEntries() : DirectoryEntryList();
+    m_directoryLoad.reset();
+    ++m_directoryLoadNumber; // the pages still under way are dropped when they come
+    Q_EMIT signal_get_address_result(entries, outcome);
 }
 
 // load: the number of the load this page belongs to. Pages, answers and repeats of a load that was
-// superseded or cancelled are dropped: only the current load reports, once.
+// superseded, cancelled or has ended are dropped: only the current load reports, once.
 void SettingData::requestDirectoryPage(int page, int load)
 {
     const QString operation = QStringLiteral("getAddressContactList");
-    if (load != m_directoryLoadNumber) {
+    if (load != m_directoryLoadNumber || !m_directoryLoad) {
         writeLog(ServiceLog::staleRepeat(operation), 1);
         return;
     }
     if (!passesSignedInGuard(operation)) {
-        m_directoryPages.clear();
-        Q_EMIT signal_get_address_result({}, NotLoaded);
+        m_directoryLoad.reset(); // nothing of it is handed over
+        finishDirectoryLoad(NotLoaded);
         return;
     }
-    const QJsonObject body{{QStringLiteral("limit"), kDirectoryPageSize}, {QStringLiteral("page"), QString::number(page)}};
-    const auto finish = [this](LoadState outcome) {
-        Q_EMIT signal_get_address_result(std::exchange(m_directoryPages, {}), outcome);
-    };
+    // The same request for every page: limit 20 as a number, the page as text.
+    const QJsonObject body{{QStringLiteral("limit"), DirectoryPages::kPageSize},
+                           {QStringLiteral("page"), QString::number(page)}};
 
     ReplyActions actions;
-    actions.success = [this, page, load, operation, finish](const QJsonObject &data) {
-        if (load != m_directoryLoadNumber) {
+    actions.success = [this, page, load, operation](const QJsonObject &data) {
+        if (load != m_directoryLoadNumber || !m_directoryLoad) {
             writeLog(ServiceLog::staleAnswer(operation), 1);
             return;
         }
-        const int total = data.value(QStringLiteral("total")).toInt();
         const QJsonArray directory = data.value(QStringLiteral("directory")).toArray();
-        int added = 0;
+        DirectoryEntryList entries;
+        entries.reserve(directory.size());
         for (const QJsonValue &item : directory) {
-            if (!item.isObject())
-                continue; // not an entry; the rest of the page still counts
-            m_directoryPages.append(DirectoryEntry::fromJson(item.toObject()));
-            ++added;
+            if (item.isObject()) // not an entry otherwise; the rest of the page still counts
+                entries.append(DirectoryEntry::fromJson(item.toObject()));
         }
-        if (m_directoryPages.size() < total) {
-            if (added > 0) {
-                requestDirectoryPage(page + 1, load);
-                return;
-            }
+        m_directoryLoad->received(page, data.value(QStringLiteral("total")).toInt(), std::move(entries));
+        if (!m_directoryLoad->complete()) {
+            sendDirectoryPages(load);
+            return;
+        }
+        if (const int empty = m_directoryLoad->emptyPage()) {
             // A page without entries while short of the total: later pages cannot hold more, so the
             // load ends with what arrived instead of asking for pages without end.
-            writeLog(ServiceLog::directoryPageEmpty(page, int(m_directoryPages.size()), total), 2);
+            writeLog(ServiceLog::directoryPageEmpty(empty, int(m_directoryLoad->entryCount()), m_directoryLoad->total()), 2);
         }
-        finish(Loaded);
+        finishDirectoryLoad(Loaded);
     };
-    actions.failure = [this, load, operation, finish]() {
-        if (load != m_directoryLoadNumber) {
+    actions.failure = [this, page, load, operation]() {
+        if (load != m_directoryLoadNumber || !m_directoryLoad) {
             writeLog(ServiceLog::staleAnswer(operation), 1);
             return;
         }
-        finish(LoadFailed); // the pages received so far go with it
+        if (m_directoryLoad->failed(page)) {
+            writeLog(ServiceLog::directoryPageRepeated(page), 2);
+            sendDirectoryPages(load);
+            return;
+        }
+        finishDirectoryLoad(LoadFailed); // the pages received so far go with it
     };
     actions.repeat = [this, page, load]() { requestDirectoryPage(page, load); };
     sendServiceRequest(operation, QStringLiteral("POST"), serviceUrl(QStringLiteral("getDirectories")),

@@ -61,7 +61,8 @@ class TstAddressBook : public QObject {
             names << view()->departments()->nameAt(i);
         return names;
     }
-    // The getDirectories pages asked for since request number `from`.
+    // The getDirectories pages asked for since request number `from`, in page order (after the first,
+    // pages go out together and may reach the server in any order).
     QStringList pagesAsked(int from)
     {
         QStringList pages;
@@ -69,12 +70,14 @@ class TstAddressBook : public QObject {
             if (request.path == kDirectoryPath)
                 pages << QJsonDocument::fromJson(request.body.toUtf8()).object().value("page").toString();
         }
+        std::stable_sort(pages.begin(), pages.end(), [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
         return pages;
     }
-    // Waits for the end of the load that the last action started.
+    // Waits for the end of the load that the last action started (a refresh of the shown directory
+    // keeps the state Loaded while it runs).
     bool waitForLoadEnd()
     {
-        return QTest::qWaitFor([this] { return directory()->state() != Directory::State::Loading; }, 20000)
+        return QTest::qWaitFor([this] { return !directory()->busy(); }, 20000)
             && QTest::qWaitFor([this] { return !prop("showprogressBar").toBool(); }, 5000);
     }
     // The floating button's reload, as a user reaches it.
@@ -337,20 +340,33 @@ private Q_SLOTS:
         reloadCompany(300);
     }
 
-    // A failed load shows the failure text and 再試行, also when some pages arrived; 再試行 reloads.
+    // A failed reload shows the failure text and 再試行, also when some pages arrived, and leaves the
+    // directory held before it in place (the dialer still names its numbers); 再試行 reloads.
     void failureShowsRetry_data()
     {
-        QTest::addColumn<int>("goodPages");
-        QTest::newRow("first page fails") << 0;
-        QTest::newRow("second page fails") << 1;
+        QTest::addColumn<QJsonObject>("fault");
+        QTest::newRow("first page fails") << QJsonObject{{"skip", 0}};
+        QTest::newRow("second page fails") << QJsonObject{{"skip", 1}};
+        QTest::newRow("one page fails twice") << QJsonObject{{"page", 4}, {"count", 2}};
     }
     void failureShowsRetry()
     {
-        QFETCH(int, goodPages);
-        QVERIFY(m_bench.standin().setFault(kDirectoryPath, QStringLiteral("http500"), {{"skip", goodPages}}));
+        QFETCH(QJsonObject, fault);
+        QVERIFY(directory()->loadedWithEntries());
+        const DirectoryEntryList before = directory()->entries();
+        const int failing = m_bench.standin().requestCount();
+        QVERIFY(m_bench.standin().setFault(kDirectoryPath, QStringLiteral("http500"), fault));
         pressReload();
+        // The list stays while the reload runs.
+        QVERIFY(QuickItems::isShown(view(), "listView"));
         QVERIFY(waitForLoadEnd());
         QCOMPARE(directory()->state(), Directory::State::LoadFailed);
+        if (fault.contains("page"))
+            QCOMPARE(pagesAsked(failing).count(QStringLiteral("4")), 2);
+        QCOMPARE(directory()->entries().size(), before.size());
+        for (qsizetype i = 0; i < before.size(); ++i)
+            QCOMPARE(directory()->entries().at(i).id, before.at(i).id);
+        QVERIFY(directory()->entryWithNumber(QStringLiteral("1001")));
         QCOMPARE(prop("err_string").toString(), EmptyErrorView::kFailureText);
         QVERIFY(QuickItems::isShown(view(), "errorArea"));
         QVERIFY(QuickItems::isShown(view(), "retryButton"));
@@ -358,7 +374,7 @@ private Q_SLOTS:
         QVERIFY(!QuickItems::isShown(view(), "floatButton"));
         QCOMPARE(prop("comboBoxIdx").toInt(), -1);
         QVERIFY(!QuickItems::find(view(), "departBox")->isEnabled());
-        if (goodPages == 0)
+        if (fault.value("skip") == QJsonValue(0))
             screenshot(QStringLiteral("addressbook_failure_light"));
 
         m_bench.standin().control(QStringLiteral("clear-faults"));

@@ -22,6 +22,7 @@
 #include "app/popupwindow.h"
 #include "platform/themesource.h"
 #include "session/callsession.h"
+#include "session/directory.h"
 #include "sip/sipphone.h"
 #include "views/calls/oncallview.h"
 #include "views/calls/ontransferview.h"
@@ -34,6 +35,7 @@
 #include <QMessageBox>
 #include <QQuickItem>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QTest>
 #include <QUrl>
 
@@ -649,6 +651,80 @@ private Q_SLOTS:
         QVERIFY(QuickItems::click(page, QStringLiteral("cancelButton")));
         QVERIFY(m_bed->waitFor([&] { return receivedRequests(*m_answering, QStringLiteral("BYE")).size() > byesBefore; }));
         QVERIFY(m_bed->waitFor([this] { return g_SipPhone->isIdle() && !popup()->isVisible(); }));
+    }
+
+    // A reload while the picker is open during a call (the reload link, 再試行 or the menu, which all
+    // end in the directory's reload): the picker keeps listing the held directory, never blank and
+    // without the busy indicator, until the new one (1 500 entries, prepared off the GUI thread) is
+    // swapped in; then it lists the new one. Neither the reload nor the openings around it download
+    // the directory more than once.
+    void reloadDuringACallSwapsIn()
+    {
+        const QString directoryPath = QStringLiteral("/api/mobile/getDirectories");
+        auto caller = callFromSipp();
+        QVERIFY(caller);
+        TransfereAddressView *picker = openPicker();
+        QVERIFY(picker);
+        Directory *directory = m_bed->window()->directory();
+        QVERIFY(m_bed->waitFor([directory] { return !directory->busy(); }, 20000));
+        const int shownBefore = picker->contacts()->rowCount();
+        QCOMPARE(shownBefore, 300);
+
+        m_standin.control(QStringLiteral("directory"), {{"count", 1500}});
+        const int mark = m_standin.requestCount();
+        int fewest = shownBefore;
+        bool busyShown = false;
+        int resets = 0;
+        const auto look = [&] {
+            fewest = qMin(fewest, picker->contacts()->rowCount());
+            busyShown = busyShown || pickerShows(picker, "showprogressBar")
+                || !picker->rootObject()->property("err_string").toString().isEmpty();
+        };
+        QTimer sampler;
+        sampler.setInterval(1);
+        connect(&sampler, &QTimer::timeout, this, look);
+        QMetaObject::Connection onReset = connect(picker->contacts(), &QAbstractItemModel::modelReset, this, [&] {
+            ++resets;
+            look();
+        });
+        sampler.start();
+        directory->reload();
+        QVERIFY(directory->busy());
+        QCOMPARE(directory->state(), Directory::State::Loaded);
+        QVERIFY(m_bed->waitFor([directory] { return !directory->busy(); }, 30000));
+        sampler.stop();
+        disconnect(onReset);
+
+        QCOMPARE(directory->state(), Directory::State::Loaded);
+        QCOMPARE(picker->contacts()->rowCount(), 1500);
+        QCOMPARE(fewest, shownBefore);
+        QVERIFY(!busyShown);
+        QVERIFY(resets >= 1);
+        QCOMPARE(popup()->currentPageName(), QStringLiteral("transferaddress"));
+        QVERIFY(Screenshots::save(picker, QStringLiteral("transferpicker_after_reload")));
+        int downloads = 0;
+        for (const LoggedRequest &request : m_standin.requests(mark))
+            downloads += request.path == directoryPath;
+        QCOMPARE(downloads, 75); // one load of 1 500 entries
+
+        // Back and 転送 again: the new directory at once, nothing downloaded.
+        const int again = m_standin.requestCount();
+        QVERIFY(QuickItems::click(picker, QStringLiteral("backButton")));
+        expectResumed(*caller);
+        picker = openPicker();
+        QVERIFY(picker);
+        QCOMPARE(picker->contacts()->rowCount(), 1500);
+        for (const LoggedRequest &request : m_standin.requests(again))
+            QVERIFY(request.path != directoryPath);
+
+        // The company as the other tests know it.
+        m_standin.control(QStringLiteral("directory"), {{"count", 300}});
+        directory->reload();
+        QVERIFY(m_bed->waitFor([directory] { return !directory->busy(); }, 30000));
+        QCOMPARE(picker->contacts()->rowCount(), 300);
+        QVERIFY(QuickItems::click(picker, QStringLiteral("backButton")));
+        expectResumed(*caller);
+        hangUp(*caller);
     }
 };
 

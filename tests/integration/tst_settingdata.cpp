@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -43,6 +44,29 @@ QString pathOf(const QString &operation)
         {QStringLiteral("clearOnLineStatus"), kStatusPath},
     };
     return paths.value(operation);
+}
+} // namespace
+
+namespace {
+// An entry told apart from every other of the stand-in's company: kind, id and name.
+QString entryKey(const DirectoryEntry &entry)
+{
+    return QStringLiteral("%1/%2/%3%4").arg(entry.category).arg(entry.id).arg(entry.familyName, entry.givenName);
+}
+
+// The stand-in's company of that size as it prints it (its directory order), one entryKey a line.
+QStringList printedDirectory(int size)
+{
+    QProcess printer;
+    printer.start(QStringLiteral("python3"), {QStringLiteral(VANTUAI_SOURCE_DIR "/tools/standin/standin.py"),
+                                              QStringLiteral("--print-directory"), QStringLiteral("--directory-size"),
+                                              QString::number(size)});
+    if (!printer.waitForFinished(60000))
+        return {};
+    QStringList keys;
+    for (const QJsonValue &item : QJsonDocument::fromJson(printer.readAllStandardOutput()).array())
+        keys.append(entryKey(DirectoryEntry::fromJson(item.toObject())));
+    return keys;
 }
 } // namespace
 
@@ -76,6 +100,9 @@ private Q_SLOTS:
     void directoryPages_data();
     void directoryPages();
     void directoryFailureKeepsPages();
+    void directoryPagesOutOfOrder();
+    void directoryPageFailing_data();
+    void directoryPageFailing();
     void directoryHoldsOneLoad();
     void historyPages_data();
     void historyPages();
@@ -539,8 +566,9 @@ void TestSettingData::directoryPages_data()
     QTest::newRow("45 entries: three pages") << 45 << -1 << QStringList{"1", "2", "3"} << 45;
     QTest::newRow("exactly one page") << 20 << -1 << QStringList{"1"} << 20;
     QTest::newRow("no entries: one request") << 0 << -1 << QStringList{"1"} << 0;
-    // The server claims 45 but has 5: the empty second page ends the load.
-    QTest::newRow("total never reached") << 5 << 45 << QStringList{"1", "2"} << 5;
+    // The server claims 45 but has 5: the first page's total asks for pages 2 and 3 together; their
+    // being empty ends the load, and nothing more is asked for.
+    QTest::newRow("total never reached") << 5 << 45 << QStringList{"1", "2", "3"} << 5;
 }
 
 void TestSettingData::directoryPages()
@@ -566,9 +594,13 @@ void TestSettingData::directoryPages()
     const DirectoryEntryList received = done.at(0).at(0).value<DirectoryEntryList>();
     QCOMPARE(received.size(), entries);
 
+    // The pages after the first go out together over several connections and may reach the server in
+    // any order: each one once.
     QStringList sentPages;
     for (const LoggedRequest &request : m_standin.requests(mark))
         sentPages.append(QJsonDocument::fromJson(request.body.toUtf8()).object().value("page").toString());
+    QCOMPARE(sentPages.value(0), QStringLiteral("1"));
+    std::sort(sentPages.begin(), sentPages.end(), [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
     QCOMPARE(sentPages, pages);
 
     if (entries > 0) {
@@ -617,6 +649,97 @@ void TestSettingData::directoryFailureKeepsPages()
     QTRY_COMPARE_WITH_TIMEOUT(accountRequestsInFlight(m_data.get()), 0, 15000);
     QCoreApplication::processEvents();
     QCOMPARE(done.count(), 2);
+}
+
+// 130 entries, 7 pages; the second page's answer comes a second late, after every other page's: the
+// entries still come in directory order, the one the stand-in prints.
+void TestSettingData::directoryPagesOutOfOrder()
+{
+    QVERIFY(signIn());
+    m_standin.control(QStringLiteral("directory"), {{"count", 130}});
+    QVERIFY(m_standin.setFault(QStringLiteral("/api/mobile/getDirectories"), QStringLiteral("delay"),
+                               {{"page", 2}, {"seconds", 1.0}, {"count", 1}}));
+    const QStringList printed = printedDirectory(130);
+    QCOMPARE(printed.size(), 130);
+
+    QSignalSpy done(m_data.get(), &SettingData::signal_get_address_result);
+    QList<int> answered; // page numbers in the order their answers came
+    const int mark = m_standin.requestCount();
+    m_data->getAddressContactList(1);
+    QVERIFY(done.wait(15000));
+    QCOMPARE(done.at(0).at(1).value<SettingData::LoadState>(), SettingData::Loaded);
+    const DirectoryEntryList received = done.at(0).at(0).value<DirectoryEntryList>();
+    QCOMPARE(received.size(), 130);
+    for (int i = 0; i < 130; ++i)
+        QCOMPARE(entryKey(received.at(i)), printed.at(i));
+    // The same request for every page, each page once; page 2 went out before the pages whose answers
+    // overtook it.
+    QStringList pages;
+    for (const LoggedRequest &request : m_standin.requests(mark)) {
+        QCOMPARE(request.path, QStringLiteral("/api/mobile/getDirectories"));
+        const QJsonObject body = QJsonDocument::fromJson(request.body.toUtf8()).object();
+        QCOMPARE(body.value("limit"), QJsonValue(20));
+        pages.append(body.value("page").toString());
+    }
+    QCOMPARE(pages.size(), 7);
+    QVERIFY(pages.indexOf(QStringLiteral("2")) < pages.indexOf(QStringLiteral("7")));
+    std::sort(pages.begin(), pages.end());
+    QCOMPARE(pages, (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
+}
+
+// A page that fails once is asked for again and the load goes on; failing twice fails the load, with
+// the pages that arrived, in order (the others than the failed one and those dropped under way).
+void TestSettingData::directoryPageFailing_data()
+{
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("once: repeated, loaded") << 1 << int(SettingData::Loaded);
+    QTest::newRow("twice: the load fails") << 2 << int(SettingData::LoadFailed);
+}
+
+void TestSettingData::directoryPageFailing()
+{
+    QFETCH(int, failures);
+    QFETCH(int, outcome);
+    QVERIFY(signIn());
+    m_standin.control(QStringLiteral("directory"), {{"count", 130}});
+    QVERIFY(m_standin.setFault(QStringLiteral("/api/mobile/getDirectories"), QStringLiteral("http500"),
+                               {{"page", 3}, {"count", failures}}));
+    QSignalSpy done(m_data.get(), &SettingData::signal_get_address_result);
+    const int mark = m_standin.requestCount();
+    m_data->getAddressContactList(1);
+    QVERIFY(done.wait(15000));
+    QTRY_COMPARE_WITH_TIMEOUT(accountRequestsInFlight(m_data.get()), 0, 15000);
+    QCoreApplication::processEvents();
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(int(done.at(0).at(1).value<SettingData::LoadState>()), outcome);
+    int pageThree = 0;
+    for (const LoggedRequest &request : m_standin.requests(mark))
+        pageThree += QJsonDocument::fromJson(request.body.toUtf8()).object().value("page").toString() == QLatin1String("3");
+    QCOMPARE(pageThree, 2);
+    const DirectoryEntryList received = done.at(0).at(0).value<DirectoryEntryList>();
+    const QStringList printed = printedDirectory(130);
+    if (outcome == SettingData::Loaded) {
+        QCOMPARE(received.size(), 130);
+        for (int i = 0; i < 130; ++i)
+            QCOMPARE(entryKey(received.at(i)), printed.at(i));
+    } else {
+        // Page 1 (asked for first), never page 3, and whatever else arrived, all in directory order:
+        // the entries are a part of the printed directory, in its order.
+        QVERIFY(received.size() >= 20);
+        qsizetype at = 0;
+        for (qsizetype i = 0; i < received.size(); ++i) {
+            const QString key = entryKey(received.at(i));
+            while (at < printed.size() && printed.at(at) != key)
+                ++at;
+            QVERIFY2(at < printed.size(), qPrintable(key));
+            QVERIFY(at < 40 || at >= 60);
+            if (i < 20)
+                QCOMPARE(at, i);
+            ++at;
+        }
+    }
+    m_standin.control(QStringLiteral("clear-faults"));
 }
 
 // The directory of the screens over the real client: one load for any number of screens asking, no
@@ -904,7 +1027,15 @@ void TestSettingData::faultsTakeFailurePath()
     QSignalSpy status(m_data.get(), &SettingData::signal_onlinestatus_update);
     QSignalSpy finished(m_data->findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished);
     run(operation);
-    QVERIFY(waitForReplies(finished, 1));
+    // A directory page that fails is asked for once more before the load fails, and not again. (The
+    // server may see more: the network access sends a request again by itself when a kept-alive
+    // connection closes without an answer.)
+    const bool directory = operation == QLatin1String("getAddressContactList");
+    QVERIFY(waitForReplies(finished, directory ? 2 : 1));
+    if (directory) {
+        QCOMPARE(accountRequestsInFlight(m_data.get()), 0);
+        QCOMPARE(finished.count(), 2);
+    }
 
     if (operation == QLatin1String("registerAccount")) {
         QCOMPARE(login.count(), 1);

@@ -58,7 +58,8 @@ bool StandinServer::start(QString *error)
     const QStringList arguments{QStringLiteral(VANTUAI_SOURCE_DIR "/tools/standin/standin.py"), QStringLiteral("--port"),
                                 QStringLiteral("0"), QStringLiteral("--idp-port"), QStringLiteral("0"),
                                 QStringLiteral("--state-dir"), m_dir.filePath(QStringLiteral("state")),
-                                QStringLiteral("--request-log"), m_dir.filePath(QStringLiteral("requests.jsonl"))};
+                                QStringLiteral("--request-log"), requestLogFile(),
+                                QStringLiteral("--latency-ms"), QString::number(m_latencyMs)};
     m_process.start(QStringLiteral("python3"), arguments + m_sipArguments);
     if (!m_process.waitForStarted(10000))
         return fail(QStringLiteral("python3 did not start: ") + m_process.errorString());
@@ -106,6 +107,11 @@ QString StandinServer::ssoBase() const
     return QStringLiteral("http://127.0.0.1:%1").arg(m_idpPort);
 }
 
+QString StandinServer::requestLogFile() const
+{
+    return m_dir.filePath(QStringLiteral("requests.jsonl"));
+}
+
 QString StandinServer::caFile() const
 {
     return m_dir.filePath(QStringLiteral("state/ca.pem"));
@@ -136,7 +142,7 @@ int StandinServer::requestCount() const
 QList<LoggedRequest> StandinServer::requests(int from) const
 {
     QList<LoggedRequest> result;
-    QFile file(m_dir.filePath(QStringLiteral("requests.jsonl")));
+    QFile file(requestLogFile());
     if (!file.open(QIODevice::ReadOnly))
         return result;
     int index = 0;

@@ -37,6 +37,9 @@ public:
     // The SIP server and port handed out at login (default 127.0.0.1:5060); before start().
     void setSipServer(const QString &host, quint16 port);
 
+    // The delay the server adds to every answer (--latency-ms), as over a network; before start().
+    void setLatencyMs(int ms) { m_latencyMs = ms; }
+
     // Starts the server and waits for its "READY <port>" line. False with the reason otherwise.
     bool start(QString *error = nullptr);
     // start(), then the stand-in's test CA joins this process's default TLS roots, as the program
@@ -57,6 +60,10 @@ public:
     // Shorthands for the fault switch.
     bool setFault(const QString &path, const QString &kind, const QJsonObject &options = QJsonObject());
 
+    // The server's process (for figures read from /proc) and its request log file.
+    qint64 processId() const { return m_process.processId(); }
+    QString requestLogFile() const;
+
     int requestCount() const;
     QList<LoggedRequest> requests(int from = 0) const; // every logged request, from the from-th on
 
@@ -66,4 +73,5 @@ private:
     quint16 m_port = 0;
     quint16 m_idpPort = 0;
     QStringList m_sipArguments;
+    int m_latencyMs = 0;
 };

@@ -207,9 +207,11 @@ void TransfereAddressView::showTransferFailed()
 
 void TransfereAddressView::slot_reload_click()
 {
-    // A load already under way brings the fresh directory.
-    if (!m_directory || m_directory->state() == Directory::State::Loading)
+    // A load already under way brings the fresh directory. A directory shown stays in the list while
+    // it is refreshed.
+    if (!m_directory || m_directory->busy())
         return;
-    showLoading();
+    if (!m_directory->loadedWithEntries())
+        showLoading();
     m_directory->reload();
 }

@@ -171,12 +171,14 @@ void AddressView::reload(int id, bool isStaff)
 {
     if (!m_directory)
         return;
-    // A load already running brings fresh data; its result selects the contact asked for here.
-    if (m_directory->state() == Directory::State::Loading) {
+    // A load already running brings fresh data; its result selects the contact asked for here. So
+    // does a refresh of the directory shown, which stays in the list (search and department kept)
+    // until the new one is swapped in.
+    if (m_directory->busy() || m_directory->loadedWithEntries()) {
         m_selectedId = id;
         m_selectedIsStaff = isStaff;
-        return;
+    } else {
+        showLoading(id, isStaff);
     }
-    showLoading(id, isStaff);
     m_directory->reload();
 }
