@@ -103,6 +103,7 @@ private Q_SLOTS:
     void directoryPagesOutOfOrder();
     void directoryPageFailing_data();
     void directoryPageFailing();
+    void directoryPagesExpireTogether();
     void directoryHoldsOneLoad();
     void historyPages_data();
     void historyPages();
@@ -740,6 +741,52 @@ void TestSettingData::directoryPageFailing()
         }
     }
     m_standin.control(QStringLiteral("clear-faults"));
+}
+
+// The pages asked for together after the first all meet an expired login: the re-login runs, each
+// page is asked for again with the fresh cookie, and the load ends with every entry in order.
+void TestSettingData::directoryPagesExpireTogether()
+{
+    QVERIFY(signIn());
+    m_standin.control(QStringLiteral("directory"), {{"count", 130}});
+    const QString oldCookie = m_data->getAccounts().value(SettingKeys::cookie);
+    QVERIFY(m_standin.setFault(QStringLiteral("/api/mobile/getDirectories"), QStringLiteral("unauthenticated"),
+                               {{"skip", 1}, {"count", 6}}));
+    QSignalSpy done(m_data.get(), &SettingData::signal_get_address_result);
+    const int mark = m_standin.requestCount();
+    m_data->getAddressContactList(1);
+    QVERIFY(done.wait(15000));
+    QCOMPARE(done.at(0).at(1).value<SettingData::LoadState>(), SettingData::Loaded);
+    const DirectoryEntryList received = done.at(0).at(0).value<DirectoryEntryList>();
+    const QStringList printed = printedDirectory(130);
+    QCOMPARE(received.size(), 130);
+    for (int i = 0; i < 130; ++i)
+        QCOMPARE(entryKey(received.at(i)), printed.at(i));
+    QCOMPARE(m_host.updateMainViewCalls, 0);
+
+    const QString newCookie = m_data->getAccounts().value(SettingKeys::cookie);
+    QVERIFY(newCookie != oldCookie);
+    QStringList withOldCookie; // the first page, answered, and the six refused
+    QStringList repeated;
+    bool relogin = false;
+    for (const LoggedRequest &request : m_standin.requests(mark)) {
+        if (request.path == QLatin1String("/api/mobile/login")) {
+            relogin = true;
+            continue;
+        }
+        const QString page = QJsonDocument::fromJson(request.body.toUtf8()).object().value("page").toString();
+        if (request.header(QStringLiteral("Cookie")) == oldCookie) {
+            withOldCookie << page;
+        } else {
+            QCOMPARE(request.header(QStringLiteral("Cookie")), newCookie);
+            repeated << page;
+        }
+    }
+    QVERIFY(relogin);
+    std::sort(withOldCookie.begin(), withOldCookie.end());
+    std::sort(repeated.begin(), repeated.end());
+    QCOMPARE(withOldCookie, (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
+    QCOMPARE(repeated, (QStringList{"2", "3", "4", "5", "6", "7"}));
 }
 
 // The directory of the screens over the real client: one load for any number of screens asking, no
