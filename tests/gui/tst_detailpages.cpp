@@ -114,6 +114,10 @@ private Q_SLOTS:
         QVERIFY(frame());
         window()->show();
         QVERIFY(QTest::qWaitForWindowExposed(window()));
+        // The sign-in's directory load has ended: its end refills the address book, which owns the
+        // right pane and would replace a page a test opened meanwhile.
+        QVERIFY(CallScreenBed::waitFor([this] { return window()->directory()->state() == Directory::State::Loaded
+                                                    && !window()->directory()->busy(); }, 20000));
     }
     void cleanupTestCase()
     {

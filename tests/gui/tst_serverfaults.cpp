@@ -60,10 +60,11 @@ class TstServerFaults : public QObject {
     void setFault(const QString &path, const QString &kind)
     {
         // A connection closed before any answer is sent again once by the network stack: that fault
-        // stays until cleared, the others hit one request.
+        // stays until cleared, the others hit one request; a directory page is asked for once more
+        // before the load fails, so there they hit two.
         QJsonObject options;
         if (kind != QLatin1String("drop"))
-            options.insert(QStringLiteral("count"), 1);
+            options.insert(QStringLiteral("count"), path == kDirectoryPath ? 2 : 1);
         QString fault = kind;
         if (kind == QLatin1String("timeout")) {
             // The client gives up after 1.5 s; the stand-in answers after 4.
