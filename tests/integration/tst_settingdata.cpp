@@ -673,8 +673,8 @@ void TestSettingData::directoryPagesOutOfOrder()
     QCOMPARE(received.size(), 130);
     for (int i = 0; i < 130; ++i)
         QCOMPARE(entryKey(received.at(i)), printed.at(i));
-    // The same request for every page, each page once; page 2 went out before the pages whose answers
-    // overtook it.
+    // The same request for every page, each page once (pages 2 to 7 went out together, and reach the
+    // server in any order).
     QStringList pages;
     for (const LoggedRequest &request : m_standin.requests(mark)) {
         QCOMPARE(request.path, QStringLiteral("/api/mobile/getDirectories"));
@@ -683,7 +683,7 @@ void TestSettingData::directoryPagesOutOfOrder()
         pages.append(body.value("page").toString());
     }
     QCOMPARE(pages.size(), 7);
-    QVERIFY(pages.indexOf(QStringLiteral("2")) < pages.indexOf(QStringLiteral("7")));
+    QCOMPARE(pages.first(), QStringLiteral("1"));
     std::sort(pages.begin(), pages.end());
     QCOMPARE(pages, (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
 }
