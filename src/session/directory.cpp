@@ -19,9 +19,9 @@ const DirectoryEntry *Directory::entryWithNumber(const QString &number) const
     return m_book.entryWithNumber(number);
 }
 
-DirectoryEntryList Directory::listedEntries() const
+QStringList Directory::listedDepartments() const
 {
-    return loadedWithEntries() ? m_book.entries() : DirectoryEntryList();
+    return loadedWithEntries() ? m_book.staffDepartments() : QStringList();
 }
 
 QList<AddressRowPtr> Directory::rows(const QString &category, const QString &searchText) const

@@ -48,9 +48,9 @@ public:
     // Loaded and not empty: what the lists show. The pages of a failed load stay (the dialer still
     // names their numbers), but a list shows the failure instead of a part as if it were the whole.
     bool loadedWithEntries() const { return m_state == State::Loaded && !m_book.isEmpty(); }
-    // What a list shows: the entries (for its department rows) and the rows of a category and search
-    // text (AddressBook::rows); nothing unless loadedWithEntries().
-    DirectoryEntryList listedEntries() const;
+    // What a list shows: the staff's departments (for its department rows, AddressBook::staffDepartments)
+    // and the rows of a category and search text (AddressBook::rows); nothing unless loadedWithEntries().
+    QStringList listedDepartments() const;
     QList<AddressRowPtr> rows(const QString &category, const QString &searchText) const;
     // The first entry in server order that lists exactly this number; null when none does.
     const DirectoryEntry *entryWithNumber(const QString &number) const;

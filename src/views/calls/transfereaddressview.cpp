@@ -93,9 +93,10 @@ void TransfereAddressView::slot_get_address_result()
 
 void TransfereAddressView::rebuildDepartments()
 {
-    m_selectedDepartIndex = DepartmentRows::fill(
-        m_departs, {kAllDepartments, AddressRules::kContacts, AddressRules::kStaff},
-        m_directory ? m_directory->listedEntries() : DirectoryEntryList(), m_selectedDepart);
+    const bool listed = m_directory && m_directory->loadedWithEntries();
+    m_selectedDepartIndex = DepartmentRows::fill(m_departs, {kAllDepartments, AddressRules::kContacts, AddressRules::kStaff},
+                                                 listed, listed ? m_directory->listedDepartments() : QStringList(),
+                                                 m_selectedDepart);
 }
 
 void TransfereAddressView::refill()

@@ -7,6 +7,7 @@
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QHash>
+#include <QSet>
 #include <QStringMatcher>
 #include <algorithm>
 #include <numeric>
@@ -52,6 +53,7 @@ void AddressBook::clear()
     m_searchText.clear();
     m_offsets.clear();
     m_byNumber.clear();
+    m_staffDepartments.clear();
 }
 
 const DirectoryEntry *AddressBook::entryWithNumber(const QString &number) const
@@ -65,10 +67,17 @@ void AddressBook::load(const DirectoryEntryList &entries)
     clear();
     m_entries = entries;
     const qsizetype count = m_entries.size();
+    QSet<QString> departments;
     for (int i = 0; i < count; ++i) {
-        for (const QString &number : m_entries.at(i).phoneNumbers) {
+        const DirectoryEntry &entry = m_entries.at(i);
+        for (const QString &number : entry.phoneNumbers) {
             if (!m_byNumber.contains(number)) // the first entry in server order names the number
                 m_byNumber.insert(number, i);
+        }
+        if (entry.category == AddressRules::kStaffCategory && !entry.sublabel.isEmpty()
+            && !departments.contains(entry.sublabel)) {
+            departments.insert(entry.sublabel);
+            m_staffDepartments.append(entry.sublabel);
         }
     }
 

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // A directory prepared for lists that are refilled on every keystroke: each entry's row, its search
 // text and its place in the list order are made once per load, so a refill only walks the entries in
@@ -28,6 +29,9 @@ public:
 
     const DirectoryEntryList &entries() const { return m_entries; }
     bool isEmpty() const { return m_entries.isEmpty(); }
+    // The departments (sublabels) of the staff entries, each once, in server order: what a department
+    // selector lists (DepartmentRows), gathered with the rest so that no screen walks every entry.
+    const QStringList &staffDepartments() const { return m_staffDepartments; }
     // The first entry in server order that lists exactly this number; null when none does. Valid until
     // the next load() or clear().
     const DirectoryEntry *entryWithNumber(const QString &number) const;
@@ -57,4 +61,5 @@ private:
     QString m_searchText;       // folded fields of every entry in list order
     QList<qsizetype> m_offsets; // start of entry i in m_searchText; one more for the end
     QHash<QString, int> m_byNumber; // phone number -> index in m_entries of its first entry
+    QStringList m_staffDepartments;
 };

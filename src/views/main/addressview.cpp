@@ -92,8 +92,10 @@ void AddressView::slot_get_address_result()
 
 void AddressView::rebuildDepartments()
 {
+    const bool listed = m_directory && m_directory->loadedWithEntries();
     const int row = DepartmentRows::fill(m_departs, {AddressRules::kAll, AddressRules::kContacts, AddressRules::kStaff},
-                                         m_directory ? m_directory->listedEntries() : DirectoryEntryList(), m_categoryText);
+                                         listed, listed ? m_directory->listedDepartments() : QStringList(),
+                                         m_categoryText);
     if (row >= 0)
         m_categoryRow = row;
 }
