@@ -29,16 +29,20 @@ QMap<QByteArray, double> heapMiB(const QByteArray &figures)
     QMap<QByteArray, double> values;
     for (const QByteArray &pair : figures.split(' ')) {
         const qsizetype equals = pair.indexOf('=');
-        if (equals > 0)
+        static const QList<QByteArray> names{"allocated", "active", "metadata", "resident", "mapped", "retained"};
+        if (equals > 0 && names.contains(pair.left(equals))) // not the host's object counts
             values.insert(pair.left(equals), pair.mid(equals + 1).toDouble() / (1 << 20));
     }
     return values;
 }
 
 constexpr int kSenders = 4;
-// How long the engine is left without datagrams before its memory is read: longer than the 10 s after
-// which jemalloc hands idle pages back.
-constexpr int kSettleMs = 15000;
+// How long the engine is left without datagrams before its memory is read: longer than what the
+// stack keeps of the traffic just before (a transaction lives 32 s after its final answer, a channel
+// to a sender about a minute, and their count depends on the traffic of that last minute: 6 500 to
+// 14 000 of the stack's objects at checkpoints 10 000 rounds apart), and than the 10 s after which
+// jemalloc hands idle pages back.
+constexpr int kSettleMs = 75000;
 
 int loopbackSocket(quint16 *port)
 {

@@ -11,7 +11,14 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <belle-sip/object.h>
+#include <bctoolbox/logging.h>
 #include <linphone/core.h>
+
+#include <QHash>
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
 
 #include <csignal>
 #include <cstdio>
@@ -63,6 +70,39 @@ QByteArray heapFigures()
     }
     return figures;
 }
+// SIP_MUTATION_OBJECTS=1: the SIP stack's objects, counted by its leak detector (on from before the
+// engine starts; it slows the engine down), by type: "objects=<n> <type>=<n> ..." (the 12 most).
+QHash<QByteArray, int> *g_objectTypes = nullptr;
+
+void countObjectLine(const char *domain, BctbxLogLevel, const char *format, va_list arguments)
+{
+    if (!g_objectTypes || !domain || std::strcmp(domain, "belle-sip") != 0)
+        return;
+    char line[256];
+    std::vsnprintf(line, sizeof line, format, arguments);
+    const char *paren = std::strchr(line, '(');
+    if (paren && paren != line)
+        ++(*g_objectTypes)[QByteArray(line, int(paren - line))];
+}
+
+QByteArray objectFigures()
+{
+    QHash<QByteArray, int> types;
+    g_objectTypes = &types;
+    bctbx_set_log_level("belle-sip", BCTBX_LOG_WARNING);
+    bctbx_set_log_handler(countObjectLine);
+    belle_sip_object_dump_active_objects();
+    bctbx_set_log_level("belle-sip", BCTBX_LOG_ERROR);
+    g_objectTypes = nullptr;
+    QList<std::pair<int, QByteArray>> sorted;
+    for (auto it = types.cbegin(); it != types.cend(); ++it)
+        sorted.append({it.value(), it.key()});
+    std::sort(sorted.begin(), sorted.end(), std::greater<>());
+    QByteArray figures = "objects=" + QByteArray::number(belle_sip_object_get_object_count());
+    for (qsizetype i = 0; i < std::min<qsizetype>(12, sorted.size()); ++i)
+        figures += ' ' + sorted.at(i).second + '=' + QByteArray::number(sorted.at(i).first);
+    return figures;
+}
 } // namespace
 
 int runMutationHost(quint16 registrarPort)
@@ -75,15 +115,23 @@ int runMutationHost(quint16 registrarPort)
     std::signal(SIGUSR1, onSignal);
     QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
     int heapReports = 0;
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, qApp, [&heapReports] {
+    const bool objectCounts = qEnvironmentVariableIntValue("SIP_MUTATION_OBJECTS") == 1;
+    if (objectCounts)
+        belle_sip_object_enable_leak_detector(1);
+    SipPhone *phone = nullptr; // once the engine runs
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, qApp, [&heapReports, &phone, objectCounts] {
         char byte = 0;
         if (::read(g_signalPipe[0], &byte, 1) != 1 || byte == kQuit) {
             QCoreApplication::quit();
             return;
         }
-        say("heap " + QByteArray::number(++heapReports) + ' ' + heapFigures());
+        QByteArray figures = heapFigures();
+        // The stack's list of objects changes with every object the engine thread makes: read it there.
+        // (The log handler stays the counting one afterwards: the core's own log ends in this mode.)
+        if (objectCounts && phone)
+            figures += ' ' + phone->runOnEngine([] { return objectFigures(); });
+        say("heap " + QByteArray::number(++heapReports) + ' ' + figures);
     });
-
     EngineFixture engine;
     engine.signIn(QStringLiteral("127.0.0.1"), registrarPort, QStringLiteral("1001"), QStringLiteral("pw1001"),
                   QStringLiteral("user"));
@@ -97,7 +145,7 @@ int runMutationHost(quint16 registrarPort)
         return 1;
     }
     // Hosts that mutated messages name are looked up at loopback, where nothing answers.
-    SipPhone *phone = engine.phone();
+    phone = engine.phone();
     phone->runOnEngine([phone] {
         bctbx_list_t *servers = bctbx_list_append(nullptr, const_cast<char *>("127.0.0.1"));
         linphone_core_set_dns_servers(phone->core(), servers);
