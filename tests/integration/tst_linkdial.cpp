@@ -74,22 +74,41 @@ class TestLinkDial : public QObject {
         return double(black) / (qint64(image.width()) * image.height());
     }
 
+    // 1001 registered at kamailio, signed in; 0312345678 routed to a far end (sipp) that answers and
+    // hangs up after hangupAfterMs.
+    struct CallBed {
+        explicit CallBed(int hangupAfterMs) : farEnd(QStringLiteral("uas_answer.xml"))
+        {
+            kamailio.addUser(QStringLiteral("1001"), QStringLiteral("secret1001"));
+            farEnd.setService(QStringLiteral("0312345678"));
+            farEnd.setVar(QStringLiteral("hangup_after_ms"), QString::number(hangupAfterMs));
+        }
+        bool start()
+        {
+            if (!farEnd.start())
+                return (error = farEnd.describe()), false;
+            kamailio.addRoute(QStringLiteral("0312345678"), farEnd.uri());
+            if (!kamailio.start())
+                return (error = kamailio.describe()), false;
+            if (!install.isValid() || !signedIn(install, kamailio))
+                return (error = QStringLiteral("the program's install or its signed-in data failed")), false;
+            return true;
+        }
+        KamailioServer kamailio;
+        SippPeer farEnd;
+        ProgramInstall install;
+        QString error;
+    };
+
 private Q_SLOTS:
     // As a click on a tel: link does with the program closed: the program starts with the link, signs
     // in (stored) and registers, and then places the call, once.
     void firstStartLinkIsPlacedOnceRegistered()
     {
-        KamailioServer kamailio;
-        kamailio.addUser(QStringLiteral("1001"), QStringLiteral("secret1001"));
-        SippPeer farEnd(QStringLiteral("uas_answer.xml"));
-        farEnd.setService(QStringLiteral("0312345678"));
-        farEnd.setVar(QStringLiteral("hangup_after_ms"), QStringLiteral("1000"));
-        QVERIFY2(farEnd.start(), qPrintable(farEnd.describe()));
-        kamailio.addRoute(QStringLiteral("0312345678"), farEnd.uri());
-        QVERIFY2(kamailio.start(), qPrintable(kamailio.describe()));
-        ProgramInstall install;
-        QVERIFY(install.isValid());
-        QVERIFY(signedIn(install, kamailio));
+        CallBed bed(1000);
+        QVERIFY2(bed.start(), qPrintable(bed.error));
+        SippPeer &farEnd = bed.farEnd;
+        ProgramInstall &install = bed.install;
 
         ProgramInstance program(install);
         QVERIFY(program.start({QStringLiteral("tel:0312345678")}));
@@ -116,17 +135,10 @@ private Q_SLOTS:
         VirtualDisplay display;
         QVERIFY2(display.start(), qPrintable(display.error()));
         QVERIFY2(display.startWindowManager(), qPrintable(display.error()));
-        KamailioServer kamailio;
-        kamailio.addUser(QStringLiteral("1001"), QStringLiteral("secret1001"));
-        SippPeer farEnd(QStringLiteral("uas_answer.xml"));
-        farEnd.setService(QStringLiteral("0312345678"));
-        farEnd.setVar(QStringLiteral("hangup_after_ms"), QStringLiteral("15000"));
-        QVERIFY2(farEnd.start(), qPrintable(farEnd.describe()));
-        kamailio.addRoute(QStringLiteral("0312345678"), farEnd.uri());
-        QVERIFY2(kamailio.start(), qPrintable(kamailio.describe()));
-        ProgramInstall install;
-        QVERIFY(install.isValid());
-        QVERIFY(signedIn(install, kamailio));
+        CallBed bed(15000);
+        QVERIFY2(bed.start(), qPrintable(bed.error));
+        SippPeer &farEnd = bed.farEnd;
+        ProgramInstall &install = bed.install;
 
         ProgramInstance program(install);
         program.useDisplay(display.name());

@@ -1,6 +1,7 @@
 #include "mutationcampaign.h"
 
 #include "figures.h"
+#include "mutationhost.h"
 #include "residentmemory.h"
 #include "sipcorpus.h"
 #include "sipppeer.h"
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <csignal>
 #include <netinet/in.h>
@@ -29,8 +31,10 @@ QMap<QByteArray, double> heapMiB(const QByteArray &figures)
     QMap<QByteArray, double> values;
     for (const QByteArray &pair : figures.split(' ')) {
         const qsizetype equals = pair.indexOf('=');
-        static const QList<QByteArray> names{"allocated", "active", "metadata", "resident", "mapped", "retained"};
-        if (equals > 0 && names.contains(pair.left(equals))) // not the host's object counts
+        const QByteArray name = pair.left(equals);
+        const bool allocatorFigure = std::any_of(kHeapFigureNames.begin(), kHeapFigureNames.end(),
+                                                 [&](const char *known) { return name == known; });
+        if (equals > 0 && allocatorFigure) // not the host's object counts
             values.insert(pair.left(equals), pair.mid(equals + 1).toDouble() / (1 << 20));
     }
     return values;

@@ -60,7 +60,7 @@ QByteArray heapFigures()
     size_t length = sizeof epoch;
     mallctl("epoch", &epoch, &length, &epoch, length);
     QByteArray figures;
-    for (const char *name : {"allocated", "active", "metadata", "resident", "mapped", "retained"}) {
+    for (const char *name : kHeapFigureNames) {
         size_t value = 0;
         length = sizeof value;
         const QByteArray key = QByteArray("stats.") + name;

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <array>
+
 // The engine under attack, in a process of its own so that the campaign outlives a crash and can
 // start it again: a SipPhone registered at the campaign's kamailio as 1001, on temporary directories
 // (EngineFixture). It declines every call that rings at once and prints, on standard output:
@@ -12,3 +14,6 @@
 //                                  "heap <n> none" on an allocator without them.
 // Runs until SIGTERM or SIGINT; exits 0 then, 1 when the engine did not start or register.
 int runMutationHost(quint16 registrarPort);
+
+// The allocator's figures of a "heap" line, in the order printed (jemalloc's stats.<name>).
+inline constexpr std::array<const char *, 6> kHeapFigureNames{"allocated", "active", "metadata", "resident", "mapped", "retained"};
